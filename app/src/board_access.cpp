@@ -1,0 +1,99 @@
+#include "board_access.h"
+
+#include "kr.h"
+
+namespace {
+
+// Steps 1 to 12 of a board read; the handle is closed on return, before a failure is
+// turned into the fallback data.
+kr::Result<KorvelAppData> read_board(std::uint64_t index) {
+    auto device = kr::device_open(index);
+    if (!device) {
+        return std::unexpected(std::move(device.error()));
+    }
+    DeviceState state;
+    state.device_index = index;
+
+    auto driver_version = kr::device_get_driver_version(*device);
+    if (!driver_version) return std::unexpected(std::move(driver_version.error()));
+    state.driver_version = std::move(*driver_version);
+
+    auto firmware_version = kr::device_get_firmware_version(*device);
+    if (!firmware_version) return std::unexpected(std::move(firmware_version.error()));
+    state.firmware_version = std::move(*firmware_version);
+
+    auto serial = kr::device_get_serial(*device);
+    if (!serial) return std::unexpected(std::move(serial.error()));
+    state.serial_number = std::move(*serial);
+
+    auto id_led_state = kr::read_setting(*device, kr_device_get_id_led_state, "id_led_state");
+    if (!id_led_state) return std::unexpected(std::move(id_led_state.error()));
+    state.id_led_state = *id_led_state;
+
+    auto trigger_polarity = kr::read_setting(*device, kr_device_get_trigger_polarity, "trigger_polarity");
+    if (!trigger_polarity) return std::unexpected(std::move(trigger_polarity.error()));
+    state.trigger_polarity = *trigger_polarity;
+
+    auto trigger_status = kr::device_get_trigger_status(*device);
+    if (!trigger_status) return std::unexpected(std::move(trigger_status.error()));
+    state.trigger_status = *trigger_status;
+
+    auto clock = kr::device_get_clock(*device);
+    if (!clock) return std::unexpected(std::move(clock.error()));
+    state.clock = *clock;
+
+    auto count = kr::get_device_count();
+    if (!count) return std::unexpected(std::move(count.error()));
+
+    auto library_version = kr::get_library_version();
+    if (!library_version) return std::unexpected(std::move(library_version.error()));
+
+    return KorvelAppData{
+        .update_state = Idle{},
+        .library_version = std::move(*library_version),
+        .current_state = state,
+        .pending_state = state,
+        .error = make_error_slot(),
+        .device_count = *count,
+    };
+}
+
+}  // namespace
+
+KorvelAppData read_device_state(std::uint64_t index) {
+    auto data = read_board(index);
+    if (data) {
+        return std::move(*data);
+    }
+    DeviceState fallback;
+    fallback.device_index = index;
+    return KorvelAppData{
+        .update_state = Idle{},
+        .library_version = "-",
+        .current_state = fallback,
+        .pending_state = fallback,
+        .error = make_error_slot(std::move(data.error())),
+        .device_count = 1,
+    };
+}
+
+kr::Result<> apply_settings(const DeviceState& state) {
+    auto device = kr::device_open(state.device_index);
+    if (!device) {
+        return std::unexpected(std::move(device.error()));
+    }
+    kr_device* board = device->get();
+    if (auto set = kr::check(kr_device_set_id_led_state(board, state.id_led_state)); !set) {
+        return set;
+    }
+    if (auto set = kr::check(kr_device_set_trigger_polarity(board, state.trigger_polarity)); !set) {
+        return set;
+    }
+    if (auto set = kr::check(kr_device_set_trigger_status(board, state.trigger_status)); !set) {
+        return set;
+    }
+    kr_clock_t clock{};  // its alignment bytes carry nothing but zeros
+    clock.source = state.clock.source;
+    clock.frequency = state.clock.frequency;
+    return kr::check(kr_device_set_clock(board, &clock));
+}

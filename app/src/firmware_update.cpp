@@ -1,0 +1,160 @@
+#include "firmware_update.h"
+
+#include "board_access.h"
+#include "image_file.h"
+#include "kr.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// Chunk offsets are 32-bit and counted as a signed number.
+constexpr std::uint64_t max_image_size = std::numeric_limits<std::int32_t>::max();
+
+// Polls the update status every millisecond while the board is busy.
+kr::Result<> wait_until_ready(const kr::DeviceHandle& device) {
+    for (;;) {
+        kr_update_status_t status = 0;
+        kr_rc_t error = 0;
+        if (auto polled = kr::check(kr_device_update_get_status(device.get(), &status, &error)); !polled) {
+            return polled;
+        }
+        switch (status) {
+        case KR_UPDATE_STATUS_BUSY:
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            break;
+        case KR_UPDATE_STATUS_IDLE:
+            return std::unexpected(kr::make_error(KR_RC_FAILED).context("Invalid 'idle' update status"));
+        case KR_UPDATE_STATUS_FAILED:
+            // A library error always carries a failure code, even when the board gives none.
+            return std::unexpected(
+                kr::make_error(error != 0 ? error : KR_RC_FAILED).context("Update status is failed"));
+        default:
+            return {};
+        }
+    }
+}
+
+kr::Result<> write_image(const kr::DeviceHandle& device, ImageFile& file, std::uint64_t size, EventSink& sink) {
+    if (auto reset = kr::check(kr_device_update_reset(device.get())); !reset) {
+        return reset;
+    }
+    if (auto started = kr::check(kr_device_update_start_async(device.get())); !started) {
+        return started;
+    }
+    if (auto ready = wait_until_ready(device); !ready) {
+        return ready;
+    }
+    std::int32_t offset = 0;
+    kr_update_chunk_t chunk;
+    for (;;) {
+        std::memset(&chunk, 0, sizeof chunk);
+        auto n = file.read(chunk.data);
+        if (!n) {
+            return std::unexpected(std::move(n.error()));
+        }
+        if (*n == 0) {
+            return kr::device_update_complete(device);
+        }
+        // The file may have grown since its size was taken.
+        if (*n > max_image_size - static_cast<std::uint64_t>(offset)) {
+            return std::unexpected(kr::Error(kr::ImageTooLarge{static_cast<std::uint64_t>(offset) + *n}));
+        }
+        chunk.offset = static_cast<std::uint32_t>(offset);
+        chunk.length = static_cast<std::uint32_t>(*n);
+        if (auto written = kr::device_update_write(device, chunk); !written) {
+            return written;
+        }
+        offset += static_cast<std::int32_t>(*n);
+        if (auto posted = sink.submit_command(progress_command(static_cast<double>(offset) / static_cast<double>(size)));
+            !posted) {
+            return posted;
+        }
+    }
+}
+
+}  // namespace
+
+kr::Result<> update_firmware(const std::filesystem::path& path, std::uint64_t index, EventSink& sink) {
+    std::error_code size_error;
+    const std::uint64_t size = std::filesystem::file_size(path, size_error);
+    if (size_error) {
+        return std::unexpected(kr::Error(kr::IoError{size_error}));
+    }
+    if (size > max_image_size) {
+        return std::unexpected(kr::Error(kr::ImageTooLarge{size}));
+    }
+    auto file = ImageFile::open(path);
+    if (!file) {
+        return std::unexpected(std::move(file.error()));
+    }
+    if (auto posted = sink.submit_command(progress_command(0.0)); !posted) {
+        return posted;
+    }
+    auto device = kr::device_open(index);
+    if (!device) {
+        return std::unexpected(std::move(device.error()));
+    }
+    // The board is released before the file is closed, on every way out.
+    return write_image(*device, *file, size, sink);
+}
+
+void firmware_update_thread(std::filesystem::path path, std::uint64_t index, std::unique_ptr<EventSink> sink) {
+    auto outcome = update_firmware(path, index, *sink);
+    if (!sink->submit_command(complete_command(std::move(outcome)))) {
+        std::fputs("Could not submit command\n", stderr);
+    }
+}
+
+kr::Result<> start_detached_thread(WorkerJob job) {
+    try {
+        std::thread(std::move(job)).detach();
+    } catch (const std::system_error& failure) {
+        return std::unexpected(kr::Error(kr::IoError{failure.code()}));
+    }
+    return {};
+}
+
+bool on_command(KorvelAppData& data, const OpenFileReply& reply, const UpdateEnvironment& environment) {
+    data.update_state = Updating{0.0};
+    auto started = environment.start_worker(
+        [path = reply.path, index = data.current_state.device_index, sink = environment.sink()]() mutable {
+            firmware_update_thread(std::move(path), index, std::move(sink));
+        });
+    if (!started) {
+        data.update_state = Idle{};
+        data.error = make_error_slot(std::move(started.error()));
+    }
+    return true;
+}
+
+bool on_command(KorvelAppData& data, const Command& command, const UpdateEnvironment& environment) {
+    if (command.selector == FW_UPDATE_COMPLETE) {
+        const auto* holder = std::get_if<std::shared_ptr<UpdateOutcome>>(&command.payload);
+        auto outcome = holder != nullptr && *holder != nullptr ? (*holder)->take() : std::nullopt;
+        if (!outcome) {
+            return false;
+        }
+        data.update_state = Idle{};
+        if (!*outcome) {
+            data.error = make_error_slot(std::move(outcome->error()));
+            return true;
+        }
+        std::this_thread::sleep_for(environment.settle_time);
+        data = read_device_state(data.current_state.device_index);
+        return true;
+    }
+    if (command.selector == FW_UPDATE_PROGRESS) {
+        if (const auto* fraction = std::get_if<double>(&command.payload)) {
+            data.update_state = Updating{*fraction};
+            return true;
+        }
+    }
+    return false;
+}

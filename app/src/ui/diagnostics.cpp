@@ -1,0 +1,100 @@
+#include "diagnostics.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+struct Level {
+    std::string_view name;
+    std::string_view colour;
+};
+
+Level level_of(QtMsgType type) {
+    switch (type) {
+    case QtDebugMsg:
+        return {"DEBUG", "\x1b[34m"};
+    case QtInfoMsg:
+        return {" INFO", "\x1b[32m"};
+    case QtWarningMsg:
+        return {" WARN", "\x1b[33m"};
+    case QtCriticalMsg:
+        return {"ERROR", "\x1b[31m"};
+    case QtFatalMsg:
+        break;
+    }
+    return {"FATAL", "\x1b[1;31m"};
+}
+
+#ifdef _WIN32
+// A windowed program has no console: write to the one it was started from, if any,
+// unless standard output was redirected.
+void attach_parent_console() {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out != nullptr && out != INVALID_HANDLE_VALUE) {
+        return;
+    }
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+}
+#endif
+
+std::mutex output_mutex;
+bool coloured = false;
+
+void write_line(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    std::string line = diagnostics_line(type, context, message, coloured);
+    line += '\n';
+    std::lock_guard lock(output_mutex);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+std::string diagnostics_line(QtMsgType type, const QMessageLogContext& context, const QString& message,
+                             bool colour) {
+    const Level level = level_of(type);
+    std::string line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
+    line += ' ';
+    if (colour) {
+        line += level.colour;
+        line += level.name;
+        line += "\x1b[0m";
+    } else {
+        line += level.name;
+    }
+    line += ' ';
+    if (context.category != nullptr && std::string_view(context.category) != "default") {
+        line += context.category;
+        line += ": ";
+    }
+    QString text = message;
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line += text.toStdString();
+    return line;
+}
+
+bool diagnostics_coloured() {
+    const char* no_color = std::getenv("NO_COLOR");
+    return no_color == nullptr || *no_color == '\0';
+}
+
+void install_console_diagnostics() {
+#ifdef _WIN32
+    attach_parent_console();
+#endif
+    coloured = diagnostics_coloured();
+    qInstallMessageHandler(write_line);
+}

@@ -1,0 +1,50 @@
+// An external-event sink that records what a worker posts, and can refuse after a given
+// number of commands as a closed window does.
+#pragma once
+
+#include "update_commands.h"
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct PostedCommands {
+    std::mutex mutex;
+    std::vector<Command> commands;
+    std::size_t accepted_limit = std::numeric_limits<std::size_t>::max();
+
+    std::vector<Command> taken() {
+        std::lock_guard lock(mutex);
+        return commands;
+    }
+
+    // The fractions of the progress commands, in order.
+    std::vector<double> progress() {
+        std::vector<double> fractions;
+        for (const auto& command : taken()) {
+            if (command.selector == FW_UPDATE_PROGRESS) {
+                fractions.push_back(std::get<double>(command.payload));
+            }
+        }
+        return fractions;
+    }
+};
+
+class FakeSink : public EventSink {
+public:
+    explicit FakeSink(std::shared_ptr<PostedCommands> posted) : posted_(std::move(posted)) {}
+
+    kr::Result<> submit_command(Command command) override {
+        std::lock_guard lock(posted_->mutex);
+        if (posted_->commands.size() >= posted_->accepted_limit) {
+            return std::unexpected(kr::Error(kr::SinkError{}));
+        }
+        posted_->commands.push_back(std::move(command));
+        return {};
+    }
+
+private:
+    std::shared_ptr<PostedCommands> posted_;
+};

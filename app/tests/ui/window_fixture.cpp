@@ -1,0 +1,165 @@
+#include "window_fixture.h"
+
+#include "accessibility.h"
+#include "board_access.h"
+#include "number_box.h"
+#include "stepper.h"
+#include "theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+
+namespace {
+
+constexpr int caption_width = 150;
+
+QLabel* find_caption(const QWidget& window, const QString& caption) {
+    for (auto* label : window.findChildren<QLabel*>()) {
+        if (label->text() == caption && label->maximumWidth() == caption_width) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+void collect_texts(const QLayout* layout, const QWidget& window, QStringList& texts) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* widget = layout->itemAt(i)->widget();
+        if (widget == nullptr || !widget->isVisibleTo(&window)) {
+            continue;
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            texts << label->text();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            texts << button->text();
+        } else if (widget->layout() != nullptr) {
+            collect_texts(widget->layout(), window, texts);
+        }
+    }
+}
+
+}  // namespace
+
+QApplication& test_application() {
+    static int argc = 1;
+    static char name[] = "korvel_app_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* made = new QApplication(argc, argv);
+        apply_theme(*made);
+        install_accessibility();
+        return made;
+    }();
+    return *app;
+}
+
+WindowTest::WindowTest() {
+    test_application();
+}
+
+WindowTest::~WindowTest() {
+    window.reset();
+}
+
+void WindowTest::open_window() {
+    window = std::make_unique<KorvelWindow>(read_device_state(0), std::chrono::milliseconds(0));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+QLabel* WindowTest::caption(const QString& text) const {
+    return find_caption(*window, text);
+}
+
+QStringList WindowTest::row(const QString& caption) const {
+    QStringList texts;
+    if (QLabel* label = find_caption(*window, caption)) {
+        collect_texts(label->parentWidget()->layout(), *window, texts);
+    }
+    return texts;
+}
+
+QAbstractButton* WindowTest::button(const QString& text, const QString& caption) const {
+    const QWidget* scope = window.get();
+    if (!caption.isEmpty()) {
+        QLabel* label = find_caption(*window, caption);
+        scope = label != nullptr ? label->parentWidget() : nullptr;
+    }
+    QAbstractButton* found = nullptr;
+    if (scope != nullptr) {
+        for (auto* candidate : scope->findChildren<QAbstractButton*>()) {
+            if (candidate->text() == text) {
+                EXPECT_EQ(found, nullptr) << "more than one button " << text.toStdString();
+                found = candidate;
+            }
+        }
+    }
+    EXPECT_NE(found, nullptr) << "no button " << text.toStdString();
+    return found;
+}
+
+Stepper* WindowTest::device_stepper() const {
+    return find_caption(*window, QStringLiteral("Device ID"))->parentWidget()->findChild<Stepper*>();
+}
+
+Stepper* WindowTest::sample_rate_stepper() const {
+    return sample_rate_box()->parentWidget()->findChild<Stepper*>();
+}
+
+NumberBox* WindowTest::sample_rate_box() const {
+    return window->findChild<NumberBox*>();
+}
+
+QAbstractButton* WindowTest::radio(const QString& text) const {
+    return button(text);
+}
+
+QLabel* WindowTest::error_label() const {
+    // The first label of the bordered box at the bottom.
+    return window->findChild<QWidget*>(QStringLiteral("errorBox"))->findChild<QLabel*>();
+}
+
+bool WindowTest::visible(QWidget* widget) const {
+    return widget->isVisibleTo(window.get());
+}
+
+void WindowTest::click(QWidget* widget, QPoint at) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at == QPoint(-1, -1) ? widget->rect().center() : at);
+}
+
+void WindowTest::step(Stepper* stepper, int direction) {
+    const QPoint at(stepper->width() / 2, direction > 0 ? stepper->height() / 4 : stepper->height() * 3 / 4);
+    QTest::mousePress(stepper, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(stepper, Qt::LeftButton, {}, at);
+}
+
+QImage WindowTest::grab() const {
+    return window->grab().toImage();
+}
+
+QColor WindowTest::pixel(const QImage& grab, QWidget* widget, QPoint at) const {
+    return grab.pixelColor(widget->mapTo(window.get(), at));
+}
+
+void answer_next_dialog(std::function<void(QWidget*)> answer) {
+    // Polls from the dialog's own event loop, which starts once the dialog is up.
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        }
+    });
+    poll->start(10);
+}
+
+bool wait_for(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 5000);
+}

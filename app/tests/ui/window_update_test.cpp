@@ -1,0 +1,133 @@
+// A firmware update as the window runs it: the dialog, the worker's commands, and closing
+// the window while an update runs.
+#include "window_fixture.h"
+
+#include "fraction_bar.h"
+#include "spinner.h"
+#include "stepper.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTest>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+std::filesystem::path write_image(const std::vector<std::uint8_t>& bytes) {
+    const auto path = std::filesystem::path(std::getenv("TMPDIR")) / "firmware.bin";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+std::vector<std::uint8_t> image_of(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    return bytes;
+}
+
+void choose_file(const std::filesystem::path& path) {
+    answer_next_dialog([path](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(QString::fromStdString(path.string()));
+        static_cast<QDialog*>(files)->accept();
+    });
+}
+
+}  // namespace
+
+TEST_F(WindowTest, AFirmwareUpdateShowsItsProgressAndReadsTheBoardAgain) {
+    auto board = emulator.add_board();
+    open_window();
+    const auto image = image_of(3000);
+    choose_file(write_image(image));
+
+    click(button("Update Firmware"));
+
+    // The spinner and the progress bar stand in for the two buttons; the rest stays usable.
+    EXPECT_TRUE(visible(window->findChild<Spinner*>()));
+    EXPECT_TRUE(visible(window->findChild<FractionBar*>()));
+    EXPECT_EQ(window->findChild<FractionBar*>()->value(), 0);
+    EXPECT_EQ(row("Update"), QStringList({"Update"}));
+    EXPECT_FALSE(visible(button("Apply")));
+    EXPECT_TRUE(button("Toggle", "LED")->isEnabled());
+    EXPECT_TRUE(device_stepper()->isEnabled());
+
+    ASSERT_TRUE(wait_for([&] { return !is_updating(window->data()); }));
+    EXPECT_EQ(board->state().image, image);
+    const QString firmware = QString::fromUtf8(board->state().firmware_version.text);
+    EXPECT_NE(firmware, QStringLiteral("2.1.0"));
+    EXPECT_EQ(row("Firmware version"), QStringList({"Firmware version", firmware}));
+    EXPECT_EQ(row("Update"), QStringList({"Update", "Update Firmware"}));
+    EXPECT_EQ(error_label()->text(), QString());
+}
+
+TEST_F(WindowTest, AFailedUpdateShowsItsErrorAndLeavesTheBoardShown) {
+    auto board = emulator.add_board();
+    board->set_faults({.update = korvel::emulator::UpdateFault::go_idle});
+    open_window();
+    choose_file(write_image(image_of(10)));
+
+    click(button("Update Firmware"));
+
+    ASSERT_TRUE(wait_for([&] { return !is_updating(window->data()); }));
+    EXPECT_EQ(error_label()->text(), QStringLiteral("Invalid 'idle' update status"));
+    EXPECT_EQ(row("Firmware version"), QStringList({"Firmware version", "2.1.0"}));
+    EXPECT_TRUE(visible(button("Update Firmware")));
+}
+
+TEST_F(WindowTest, ACancelledDialogChangesNothing) {
+    emulator.add_board();
+    open_window();
+    const KorvelAppData before = window->data();
+    answer_next_dialog([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+
+    click(button("Update Firmware"));
+
+    EXPECT_TRUE(same(before, window->data()));
+}
+
+TEST_F(WindowTest, TheProgressBarShowsTheFractionPosted) {
+    emulator.add_board();
+    open_window();
+
+    ASSERT_TRUE(window->eventSink()->submit_command(progress_command(0.25)));
+    ASSERT_TRUE(wait_for([&] { return is_updating(window->data()); }));
+
+    EXPECT_EQ(window->findChild<FractionBar*>()->value(), 250);
+    EXPECT_TRUE(visible(window->findChild<FractionBar*>()));
+}
+
+TEST_F(WindowTest, ClosingDuringAnUpdateAsksWhetherToQuitAnyway) {
+    emulator.add_board();
+    open_window();
+    auto sink = window->eventSink();
+    ASSERT_TRUE(sink->submit_command(progress_command(0.5)));
+    ASSERT_TRUE(wait_for([&] { return is_updating(window->data()); }));
+    const auto answer = [](QMessageBox::StandardButton choice) {
+        answer_next_dialog([choice](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            ASSERT_NE(box, nullptr);
+            box->button(choice)->click();
+        });
+    };
+
+    answer(QMessageBox::No);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(sink->submit_command(progress_command(0.6)));
+
+    answer(QMessageBox::Yes);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(sink->submit_command(progress_command(0.7)));
+}

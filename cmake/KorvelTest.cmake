@@ -1,0 +1,15 @@
+# korvel_add_gtest(<target> SOURCES ... LIBS ...): a GoogleTest program linked with the
+# isolating main (library/tests/support), one CTest test per test case.
+function(korvel_add_gtest target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} korvel_test_main)
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${ARG_ENV}" TIMEOUT 120
+    TEST_PREFIX "${target}."
+  )
+endfunction()
+
+add_library(korvel_test_main STATIC ${PROJECT_SOURCE_DIR}/library/tests/support/isolated_main.cpp)
+target_link_libraries(korvel_test_main PUBLIC GTest::gtest)

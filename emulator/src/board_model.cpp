@@ -1,0 +1,262 @@
+#include "board_model.h"
+
+#include "driver_requests.h"
+#include "platform/wire.h"
+#include "pll.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+namespace korvel::emulator {
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "records travel to and from the driver in memory order");
+
+// The clock a board starts with: its PLL at 100 MHz.
+constexpr kr_clock_t power_on_clock{KR_CLOCK_SOURCE_INTERNAL, 100'000'000};
+
+void copy_text(char* field, std::size_t size, const std::string& text, const char* what) {
+    if (text.size() > size) throw std::invalid_argument(std::string(what) + " is longer than 32 bytes: " + text);
+    std::memcpy(field, text.data(), text.size());
+}
+
+kr_version_t version_record(const Version& version) {
+    kr_version_t record{version.major, version.minor, version.patch, {}};
+    copy_text(record.text, sizeof record.text, version.text, "a version text");
+    return record;
+}
+
+std::optional<std::uint32_t> request_of(std::uint32_t code) {
+    for (std::uint32_t n = 0; n < request_count; ++n) {
+        if (ioctl_code(static_cast<Request>(n)) == code) return n;
+    }
+    return std::nullopt;
+}
+
+template <class T>
+void put_bytes(std::span<std::uint8_t> payload, const T& value) {
+    std::memcpy(payload.data(), &value, sizeof value);
+}
+
+// The board's three two-valued settings hold 0 or 1.
+std::int32_t set_setting(std::uint32_t& setting, std::span<const std::uint8_t> input) {
+    const std::uint32_t value = wire::get_u32(input.data());
+    if (value > 1) return KR_RC_INVALID_DATA;
+    setting = value;
+    return KR_RC_SUCCESS;
+}
+
+std::int32_t set_clock(std::array<std::uint8_t, 16>& clock, std::span<const std::uint8_t> input) {
+    // Field by field: the source may be any 32 bits, not only an enumerator.
+    const std::uint32_t source = wire::get_u32(input.data());
+    std::int64_t frequency;
+    std::memcpy(&frequency, input.data() + offsetof(kr_clock_t, frequency), sizeof frequency);
+    if (source > KR_CLOCK_SOURCE_EXTERNAL) return KR_RC_INVALID_DATA;
+    if (source == KR_CLOCK_SOURCE_INTERNAL && !pll_can_make(frequency)) return KR_RC_PLL_NOT_LOCKED;
+    std::memcpy(clock.data(), input.data(), clock.size());
+    return KR_RC_SUCCESS;
+}
+
+}  // namespace
+
+BoardModel::BoardModel(const BoardConfig& config)
+    : prepare_time_(config.prepare_time), busy_polls_(config.busy_polls) {
+    state_.driver_version = version_record(config.driver_version);
+    state_.firmware_version = version_record(config.firmware_version);
+    copy_text(state_.serial.data(), state_.serial.size(), config.serial, "the serial number");
+    std::memcpy(state_.clock.data(), &power_on_clock, sizeof power_on_clock);
+}
+
+BoardState BoardModel::state() const {
+    const std::lock_guard lock(mutex_);
+    return state_;
+}
+
+void BoardModel::modify(const std::function<void(BoardState&)>& change) {
+    const std::lock_guard lock(mutex_);
+    change(state_);
+}
+
+Faults BoardModel::faults() const {
+    const std::lock_guard lock(mutex_);
+    return faults_;
+}
+
+void BoardModel::set_faults(Faults faults) {
+    const std::lock_guard lock(mutex_);
+    faults_ = std::move(faults);
+    answered_ = 0;
+    chunks_ = 0;
+}
+
+std::chrono::milliseconds BoardModel::delay() const {
+    const std::lock_guard lock(mutex_);
+    return faults_.delay;
+}
+
+void BoardModel::answer(std::span<const std::uint8_t> request, Reply& reply) {
+    auto& message = reply.message;
+    message.assign(wire::reply_header_size, 0);
+    const auto fail = [&](int error) { wire::put_u32(message.data(), static_cast<std::uint32_t>(error)); };
+
+    const std::lock_guard lock(mutex_);
+    ++answered_;
+    reply.unplug = faults_.remove_after_requests && answered_ >= *faults_.remove_after_requests;
+
+    if (request.size() < wire::request_header_size) return fail(EINVAL);
+    const wire::RequestHeader header = wire::get_request_header(request.data());
+    const auto number = request_of(header.code);
+    if (!number) return fail(ENOTTY);
+    state_.requests.push_back(*number);
+
+    const RequestShape shape = request_shapes[*number];
+    const auto input = request.subspan(wire::request_header_size);
+    if (input.size() != shape.data || header.output_length < status_word_size + shape.payload)
+        return fail(EINVAL);
+    if (const auto error = faults_.system_error.find(*number); error != faults_.system_error.end())
+        return fail(error->second);
+
+    message.resize(wire::reply_header_size + status_word_size + shape.payload, 0);
+    const auto forced = faults_.status_word.find(*number);
+    const std::int32_t status =
+        forced != faults_.status_word.end()
+            ? forced->second
+            : perform(*number, input, std::span(message).subspan(wire::reply_header_size + status_word_size));
+    wire::put_u32(message.data() + wire::reply_header_size, static_cast<std::uint32_t>(status));
+    if (status != KR_RC_SUCCESS) message.resize(wire::reply_header_size + status_word_size);
+    if (const auto bytes = faults_.reply_bytes.find(*number); bytes != faults_.reply_bytes.end())
+        message.resize(wire::reply_header_size + bytes->second, 0);
+
+    reply.unplug = reply.unplug || (faults_.remove_after_chunks && chunks_ >= *faults_.remove_after_chunks);
+}
+
+std::int32_t BoardModel::perform(std::uint32_t request, std::span<const std::uint8_t> input,
+                                 std::span<std::uint8_t> payload) {
+    switch (static_cast<Request>(request)) {
+        case Request::get_driver_version:
+            put_bytes(payload, state_.driver_version);
+            return KR_RC_SUCCESS;
+        case Request::get_firmware_version:
+            put_bytes(payload, state_.firmware_version);
+            return KR_RC_SUCCESS;
+        case Request::update_start_async:
+            state_.update_status = KR_UPDATE_STATUS_BUSY;
+            state_.update_error = KR_RC_SUCCESS;
+            update_started_ = std::chrono::steady_clock::now();
+            busy_polls_seen_ = 0;
+            return KR_RC_SUCCESS;
+        case Request::update_get_status: {
+            const kr_update_status_t status = poll_update();
+            wire::put_u32(payload.data(), static_cast<std::uint32_t>(status));
+            wire::put_u32(payload.data() + 4, static_cast<std::uint32_t>(state_.update_error));
+            return KR_RC_SUCCESS;
+        }
+        case Request::update_write:
+            return write_chunk(input);
+        case Request::update_complete:
+            return complete_update();
+        case Request::update_reset:
+            state_.update_status = KR_UPDATE_STATUS_IDLE;
+            state_.update_error = KR_RC_SUCCESS;
+            state_.chunks.clear();
+            return KR_RC_SUCCESS;
+        case Request::get_id_led_state:
+            wire::put_u32(payload.data(), state_.id_led_state);
+            return KR_RC_SUCCESS;
+        case Request::set_id_led_state:
+            return set_setting(state_.id_led_state, input);
+        case Request::get_trigger_polarity:
+            wire::put_u32(payload.data(), state_.trigger_polarity);
+            return KR_RC_SUCCESS;
+        case Request::set_trigger_polarity:
+            return set_setting(state_.trigger_polarity, input);
+        case Request::get_trigger_status:
+            wire::put_u32(payload.data(), state_.trigger_status);
+            return KR_RC_SUCCESS;
+        case Request::set_trigger_status:
+            return set_setting(state_.trigger_status, input);
+        case Request::get_clock:
+            put_bytes(payload, state_.clock);
+            return KR_RC_SUCCESS;
+        case Request::set_clock:
+            return set_clock(state_.clock, input);
+        case Request::ad9516_reg_write: {
+            // Bytes 0 to 3 hold the register address, byte 4 the value.
+            const std::uint32_t address = wire::get_u32(input.data());
+            if (address >= state_.ad9516_registers.size()) return KR_RC_INVALID_DATA;
+            state_.ad9516_registers[address] = input[4];
+            return KR_RC_SUCCESS;
+        }
+        case Request::ad9516_reg_read: {
+            const std::uint32_t address = wire::get_u32(input.data());
+            if (address >= state_.ad9516_registers.size()) return KR_RC_INVALID_DATA;
+            payload[0] = state_.ad9516_registers[address];
+            return KR_RC_SUCCESS;
+        }
+        case Request::get_serial:
+            put_bytes(payload, state_.serial);
+            return KR_RC_SUCCESS;
+    }
+    return KR_RC_INVALID_DATA;
+}
+
+// A started update stays busy for the configured time and polls, then awaits the image,
+// unless a fault decides otherwise.
+kr_update_status_t BoardModel::poll_update() {
+    if (state_.update_status != KR_UPDATE_STATUS_BUSY) return state_.update_status;
+    ++busy_polls_seen_;
+    switch (faults_.update) {
+        case UpdateFault::stay_busy:
+            break;
+        case UpdateFault::go_idle:
+            state_.update_status = KR_UPDATE_STATUS_IDLE;
+            break;
+        case UpdateFault::fail:
+            state_.update_status = KR_UPDATE_STATUS_FAILED;
+            state_.update_error = faults_.update_error;
+            break;
+        case UpdateFault::none:
+            if (busy_polls_seen_ > busy_polls_ &&
+                std::chrono::steady_clock::now() - update_started_ >= prepare_time_)
+                state_.update_status = update_status_ready;
+            break;
+    }
+    return state_.update_status;
+}
+
+// Chunks come in order: each starts where the image received so far ends.
+std::int32_t BoardModel::write_chunk(std::span<const std::uint8_t> input) {
+    if (state_.update_status != update_status_ready) return KR_RC_UPDATE_INVALID_STATUS;
+    kr_update_chunk_t chunk;
+    std::memcpy(&chunk, input.data(), sizeof chunk);
+    std::uint64_t received = 0;
+    for (const kr_update_chunk_t& earlier : state_.chunks) received += earlier.length;
+    if (chunk.length < 1 || chunk.length > sizeof chunk.data || chunk.offset != received)
+        return KR_RC_INVALID_DATA;
+    state_.chunks.push_back(chunk);
+    ++chunks_;
+    return KR_RC_SUCCESS;
+}
+
+// The image takes effect: the board now runs a firmware one patch level up.
+std::int32_t BoardModel::complete_update() {
+    if (state_.update_status != update_status_ready) return KR_RC_UPDATE_INVALID_STATUS;
+    state_.image.clear();
+    for (const kr_update_chunk_t& chunk : state_.chunks)
+        state_.image.insert(state_.image.end(), chunk.data, chunk.data + chunk.length);
+    ++state_.updates_completed;
+    kr_version_t& version = state_.firmware_version;
+    ++version.patch;
+    std::memset(version.text, 0, sizeof version.text);
+    std::snprintf(version.text, sizeof version.text, "%u.%u.%u", version.major, version.minor, version.patch);
+    state_.update_status = KR_UPDATE_STATUS_IDLE;
+    return KR_RC_SUCCESS;
+}
+
+}  // namespace korvel::emulator

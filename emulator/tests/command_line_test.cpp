@@ -1,0 +1,52 @@
+// The options of the korvel-emulator program.
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using korvel::emulator::parse_command_line;
+
+TEST(CommandLine, BuildsOneConfigurationPerBoard) {
+    const auto options = parse_command_line({"--boards", "3", "--serial", "A-1", "--serial=B-2",
+                                             "--driver-version", "9.8.7", "--firmware-version=0.0.1",
+                                             "--prepare-time", "1500"});
+    ASSERT_EQ(options.boards.size(), 3u);
+    EXPECT_FALSE(options.help);
+    const char* serials[] = {"A-1", "B-2", "KRV-000003"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& board = options.boards[i];
+        EXPECT_EQ(board.serial, serials[i]);
+        EXPECT_EQ(board.driver_version.major, 9u);
+        EXPECT_EQ(board.driver_version.patch, 7u);
+        EXPECT_EQ(board.driver_version.text, "9.8.7");
+        EXPECT_EQ(board.firmware_version.text, "0.0.1");
+        EXPECT_EQ(board.prepare_time, std::chrono::milliseconds(1500));
+    }
+}
+
+TEST(CommandLine, DefaultsToOneBoard) {
+    const auto options = parse_command_line({});
+    ASSERT_EQ(options.boards.size(), 1u);
+    EXPECT_EQ(options.boards[0].serial, korvel::emulator::BoardConfig{}.serial);
+    EXPECT_TRUE(parse_command_line({"--help"}).help);
+}
+
+TEST(CommandLine, RefusesWhatItCannotServe) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"--boards"},
+        {"--boards", "257"},
+        {"--boards", "-1"},
+        {"--boards", "2x"},
+        {"--driver-version", "1.2"},
+        {"--firmware-version", "1.2.x"},
+        {"--firmware-version", "1.2.3.4"},
+        {"--serial", "A", "--serial", "B"},
+        {"--serial", std::string(33, 'S')},
+        {"--prepare-time", "soon"},
+        {"--bogus"},
+    };
+    for (const auto& arguments : refused) {
+        EXPECT_THROW(parse_command_line(arguments), std::invalid_argument) << arguments[0];
+    }
+}

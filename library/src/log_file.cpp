@@ -1,0 +1,77 @@
+#include "log_file.h"
+
+#include <spdlog/common.h>
+
+#include <cerrno>
+
+#ifdef _WIN32
+#include <share.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace korvel {
+
+namespace {
+
+#ifdef _WIN32
+
+std::FILE* open_emptied(const std::string& path) {
+    std::FILE* file = _fsopen(path.c_str(), "wb", _SH_DENYNO);
+    if (file == nullptr) {
+        spdlog::throw_spdlog_ex("Failed opening the log file " + path, errno);
+    }
+    return file;
+}
+
+#else
+
+// The temporary directory is usually shared by all users and the log has a fixed name
+// there: never follow a link planted in its place, never write into anything but a
+// regular file, and make a new file the user's alone. O_NONBLOCK keeps a FIFO at the
+// path from blocking the open.
+std::FILE* open_emptied(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        spdlog::throw_spdlog_ex("Failed opening the log file " + path, errno);
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        spdlog::throw_spdlog_ex("Refused the log file " + path);
+    }
+    std::FILE* file = ::fdopen(fd, "ab");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        spdlog::throw_spdlog_ex("Failed opening the log file " + path, error);
+    }
+    return file;
+}
+
+#endif
+
+}  // namespace
+
+log_file_sink::log_file_sink(const std::string& path) : file_(open_emptied(path)) {}
+
+log_file_sink::~log_file_sink() { std::fclose(file_); }
+
+void log_file_sink::sink_it_(const spdlog::details::log_msg& message) {
+    spdlog::memory_buf_t line;
+    formatter_->format(message, line);
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) {
+        spdlog::throw_spdlog_ex("Failed writing to the log file", errno);
+    }
+}
+
+void log_file_sink::flush_() {
+    if (std::fflush(file_) != 0) {
+        spdlog::throw_spdlog_ex("Failed flushing the log file", errno);
+    }
+}
+
+}  // namespace korvel
