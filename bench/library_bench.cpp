@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         }
     });
     // Registered, and so run, before any other internal-clock call of the process; one
-    // iteration, as there is only one first call.
+    // iteration and one repetition, as there is only one first call.
     benchmark::RegisterBenchmark("set_clock/first_internal",
                                  [device, internal](benchmark::State& state) {
                                      for (auto _ : state) {
@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
                                      }
                                  })
         ->Iterations(1)
+        ->Repetitions(1)
         ->UseManualTime();
     benchmark::RegisterBenchmark("set_clock/later_internal", [device, internal](benchmark::State& state) {
         for (auto _ : state) {

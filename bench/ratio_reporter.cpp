@@ -2,12 +2,17 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
+RatioReporter::RatioReporter(std::vector<Pair> pairs)
+    : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), pairs_(std::move(pairs)) {}
+
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
         if (run.error_occurred || run.iterations == 0) continue;
-        // With repetitions, the mean stands for the benchmark.
-        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+        // With repetitions, the median stands for the benchmark.
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
         seconds_[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
     }
 }

@@ -15,7 +15,7 @@ public:
         std::string measured;
         std::string baseline;
     };
-    explicit RatioReporter(std::vector<Pair> pairs) : pairs_(std::move(pairs)) {}
+    explicit RatioReporter(std::vector<Pair> pairs);
 
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;

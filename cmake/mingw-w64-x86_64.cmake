@@ -21,7 +21,9 @@ list(APPEND CMAKE_PROJECT_TOP_LEVEL_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/mingw-w64
 # Programs built here run under Wine, in a Wine prefix of the build folder's own, so
 # nothing outside the build folder changes. Wine finds the compiler's runtime DLLs
 # (libstdc++, libgcc, winpthread) in one folder of links, since WINEPATH's list separator
-# would not survive the test commands. Without Wine the build still works.
+# would not survive the test commands. (The runtime stays in DLLs: GCC 12's static
+# libstdc++ clashes with C++23 code over std::type_info::operator==.) Without Wine the
+# build still works.
 find_program(KORVEL_WINE64 wine64 PATHS /usr/lib/wine)
 if(KORVEL_WINE64 AND NOT CMAKE_IN_TRY_COMPILE)
   set(korvel_runtime_dlls ${CMAKE_BINARY_DIR}/mingw-runtime)
@@ -34,7 +36,7 @@ if(KORVEL_WINE64 AND NOT CMAKE_IN_TRY_COMPILE)
   endforeach()
   set(CMAKE_CROSSCOMPILING_EMULATOR
     ${CMAKE_COMMAND} -E env
-      WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+      WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d
       WINEPATH=Z:${korvel_runtime_dlls}
       ${KORVEL_WINE64})
 endif()

@@ -81,8 +81,12 @@ TEST(TextFromField, AcceptsUtf8Only) {
         char field[32] = {};
         std::memcpy(field, bytes.data(), bytes.size());
         auto text = kr::text_from_field(field);
-        EXPECT_EQ(text.has_value(), valid) << bytes;
-        if (valid) EXPECT_EQ(*text, bytes);
+        ASSERT_EQ(text.has_value(), valid) << bytes;
+        if (valid) {
+            EXPECT_EQ(*text, bytes);
+        } else {
+            EXPECT_EQ(text.error().to_string(), "C string contained non-utf8 bytes");
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -105,7 +106,8 @@ void BoardServer::join() {
 bool BoardServer::unplugged_within(std::chrono::milliseconds wait) const {
     if (wait <= std::chrono::milliseconds::zero()) return false;
     pollfd wake{wake_.get(), POLLIN, 0};
-    return ::poll(&wake, 1, static_cast<int>(wait.count())) > 0;
+    const auto milliseconds = std::min<std::chrono::milliseconds::rep>(wait.count(), std::numeric_limits<int>::max());
+    return ::poll(&wake, 1, static_cast<int>(milliseconds)) > 0;
 }
 
 void BoardServer::accept_connections() {

@@ -41,10 +41,11 @@ struct BoardState {
     std::uint32_t id_led_state = 0;
     std::uint32_t trigger_polarity = 0;
     std::uint32_t trigger_status = 0;
-    std::array<std::uint8_t, 16> clock{};  // the record byte for byte, alignment gap included
+    std::array<std::uint8_t, 16> clock{};  // the record byte for byte, alignment gap included;
+                                           // a board starts on its PLL at 100 MHz
     std::array<std::uint8_t, 0x400> ad9516_registers{};
 
-    // Firmware update machine.
+    // Firmware update machine: idle, busy once started, then 2 (ready) until completed.
     kr_update_status_t update_status = KR_UPDATE_STATUS_IDLE;
     kr_rc_t update_error = 0;
     std::vector<kr_update_chunk_t> chunks;  // as received since the last reset
@@ -67,6 +68,7 @@ struct Faults {
     std::map<std::uint32_t, std::uint32_t> reply_bytes; // request -> output bytes sent (status included)
     UpdateFault update = UpdateFault::none;
     kr_rc_t update_error = 0;
+    // Both counted from set_faults().
     std::optional<std::uint64_t> remove_after_requests;  // unplug once this many were answered
     std::optional<std::uint64_t> remove_after_chunks;    // unplug once this many chunks were written
     std::chrono::milliseconds delay{0};                  // before every answer
@@ -95,9 +97,11 @@ public:
     Emulator& operator=(const Emulator&) = delete;
 
     // Plugs in a board. Sockets are named so that boards list in the order they were added.
+    // Throws std::invalid_argument for a version text or serial longer than 32 bytes.
     std::shared_ptr<Board> add_board(const BoardConfig& config = {});
     // Unplugs a board: its socket goes, and open connections to it are closed.
     void remove_board(const std::shared_ptr<Board>& board);
+    // The boards present, in the order they were added.
     std::vector<std::shared_ptr<Board>> boards() const;
     const std::filesystem::path& class_folder() const;
 

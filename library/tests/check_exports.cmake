@@ -3,7 +3,8 @@
 #   NM        nm (ELF)               OBJDUMP   objdump (PE), used when LIBRARY is a DLL
 if(LIBRARY MATCHES "\\.dll$")
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE failed)
-  string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(.*)" _ "${table}")
+  # The table's rows run to the first empty line; more numbered rows follow it.
+  string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([^\n]+\n)*)" _ "${table}")
   string(REGEX MATCHALL "\\[ *[0-9]+\\] +[^\n]+" rows "${CMAKE_MATCH_1}")
   list(TRANSFORM rows REPLACE "^\\[ *[0-9]+\\] +" "")
 else()

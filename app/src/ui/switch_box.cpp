@@ -14,7 +14,6 @@ SwitchBox::SwitchBox(QWidget* first, QWidget* second, QWidget* parent)
 }
 
 void SwitchBox::showFirst(bool first) {
-    // Hide before showing, so that focus never lands on the child going away.
     (first ? second_ : first_)->hide();
     (first ? first_ : second_)->show();
 }

@@ -22,11 +22,15 @@ KorvelWindow::KorvelWindow(KorvelAppData initial, std::chrono::milliseconds sett
     layout->setContentsMargins(0, 0, 0, 0);
     // The window's minimum size is left to the platform.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    layout->addWidget(ui_builder(data_, [this] { openFirmwareFile(); }));
+    content_ = ui_builder(data_, [this] { openFirmwareFile(); });
+    layout->addWidget(content_);
 }
 
 KorvelWindow::~KorvelWindow() {
     commands_->close();
+    // The widgets go first, while the data they work on is still there: an edit left
+    // unfinished in the text box is handed on as the window loses the focus.
+    delete content_;
 }
 
 std::unique_ptr<EventSink> KorvelWindow::eventSink() const {

@@ -36,4 +36,5 @@ private:
     WindowData data_;
     std::shared_ptr<CommandQueue> commands_;
     UpdateEnvironment environment_;
+    QWidget* content_;
 };

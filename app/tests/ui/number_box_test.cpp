@@ -31,10 +31,11 @@ protected:
     }
 
     QApplication& app = test_application();
+    // Before the window: the box hands on an unfinished edit when the window goes.
+    std::vector<double> edits;
     QWidget window;
     NumberBox* box;
     QLineEdit* other;
-    std::vector<double> edits;
 };
 
 }  // namespace
@@ -107,4 +108,17 @@ TEST_F(WindowTest, ACompletedSampleRateEditReachesThePendingClock) {
 
     EXPECT_EQ(window->data().pending_state.clock.frequency, 16'080'000);
     EXPECT_EQ(box->text(), QStringLiteral("16.08"));
+}
+
+TEST_F(WindowTest, AnEditUnfinishedWhenTheWindowGoesIsHandedOnSafely) {
+    emulator.add_board();
+    open_window();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    NumberBox* box = sample_rate_box();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "12");
+
+    window.reset();
 }

@@ -74,7 +74,9 @@ TEST_F(WindowTest, AFirmwareUpdateShowsItsProgressAndReadsTheBoardAgain) {
 
 TEST_F(WindowTest, AFailedUpdateShowsItsErrorAndLeavesTheBoardShown) {
     auto board = emulator.add_board();
-    board->set_faults({.update = korvel::emulator::UpdateFault::go_idle});
+    korvel::emulator::Faults faults;
+    faults.update = korvel::emulator::UpdateFault::go_idle;
+    board->set_faults(faults);
     open_window();
     choose_file(write_image(image_of(10)));
 

@@ -25,6 +25,8 @@
 namespace korvel::platform {
 namespace {
 
+constexpr ConfigRet cr_out_of_memory = 0x02;
+
 thread_local std::uint32_t last_error = 0;
 
 bool fail(int error) {
@@ -60,7 +62,7 @@ ConfigRet present_interfaces(const Guid& interface_class, std::vector<std::wstri
     if (folder.state == posix::FolderState::missing) return cr_success;
     if (folder.state == posix::FolderState::refused) return cr_access_denied;
     std::unique_ptr<DIR, DirCloser> dir(::fdopendir(folder.fd.get()));
-    if (!dir) return cr_access_denied;
+    if (!dir) return cr_out_of_memory;
     folder.fd.release();
 
     std::vector<std::string> names;
@@ -69,6 +71,7 @@ ConfigRet present_interfaces(const Guid& interface_class, std::vector<std::wstri
     }
     std::sort(names.begin(), names.end());
 
+    // A name, or a folder path, that is not valid UTF-8 has no wide form and is left out.
     const std::string prefix = posix::class_folder(interface_class).string() + '/';
     for (const std::string& name : names) {
         if (auto path = posix::widen_utf8(prefix + name)) paths.push_back(std::move(*path));
