@@ -4,9 +4,14 @@ function(korvel_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} korvel_test_main)
+  # An empty ENVIRONMENT would swallow the name TIMEOUT as its value.
+  set(properties TIMEOUT 120)
+  if(ARG_ENV)
+    list(APPEND properties ENVIRONMENT "${ARG_ENV}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ARG_ENV}" TIMEOUT 120
+    PROPERTIES ${properties}
     TEST_PREFIX "${target}."
   )
 endfunction()

@@ -150,7 +150,7 @@ platform::Handle open_device(std::size_t index) {
         // The narrow form of the path follows the file system's own conversion,
         // whose failure is a system error like any other.
         fail(KR_RC_INTERNAL_ERROR,
-             fmt::format("Could not open device. Path was {}", std::filesystem::path(path).string()));
+             fmt::format("Could not open device. Path was {}", platform::narrow_file_name(path)));
     }
     return handle;
 }

@@ -8,12 +8,13 @@
 #include <mutex>
 
 #include "log_file.h"
+#include "platform/platform.h"
 
 namespace korvel {
 
 korvel_log_context_t::korvel_log_context_t()
     : logger_name("Korvel"),
-      log_path(fmt::format("{}/{}", std::filesystem::temp_directory_path().string(), "Korvel.log")),
+      log_path(fmt::format("{}/{}", platform::narrow_file_name(std::filesystem::temp_directory_path()), "Korvel.log")),
       level(spdlog::level::trace) {}
 
 std::shared_ptr<spdlog::logger> get_logger() {

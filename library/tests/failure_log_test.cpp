@@ -2,7 +2,7 @@
 
 #include <korvel.h>
 
-#include <barrier>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -88,9 +88,14 @@ TEST_F(FailureLog, LaterFailuresAddOneLineEach) {
 }
 
 TEST_F(FailureLog, TwoThreadsFailingFirstTogetherLeaveOneFileWithBothLinesWhole) {
-    std::barrier start(2);
+    // A gate of atomics, not std::barrier: GCC 12's barrier can miss its wake-up where
+    // there is no futex (MinGW), and the test would hang.
+    std::atomic<int> waiting{2};
     auto fail = [&] {
-        start.arrive_and_wait();
+        waiting.fetch_sub(1);
+        while (waiting.load() != 0) {
+            std::this_thread::yield();
+        }
         EXPECT_EQ(kr_get_library_version(nullptr), KR_RC_NULL_PARAMETER);
     };
     std::thread first(fail);

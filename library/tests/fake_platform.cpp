@@ -61,4 +61,6 @@ bool close_handle(Handle handle) { return fake::hooks.close(handle); }
 
 std::uint32_t get_last_error() { return fake::hooks.last_error(); }
 
+std::string narrow_file_name(const std::filesystem::path& path) { return path.string(); }
+
 }  // namespace korvel::platform

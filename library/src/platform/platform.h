@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 namespace korvel::platform {
 
@@ -56,5 +58,9 @@ bool close_handle(Handle handle);
 
 // GetLastError(): the calling thread's error code of its last failed call above.
 std::uint32_t get_last_error();
+
+// The path as narrow text in the code page the system uses for file names, the one the
+// narrow C runtime calls read; a character without a form there throws std::system_error.
+std::string narrow_file_name(const std::filesystem::path& path);
 
 }  // namespace korvel::platform

@@ -196,4 +196,7 @@ bool close_handle(Handle handle) {
 
 std::uint32_t get_last_error() { return last_error; }
 
+// File names are bytes here, as the path holds them.
+std::string narrow_file_name(const std::filesystem::path& path) { return path.string(); }
+
 }  // namespace korvel::platform

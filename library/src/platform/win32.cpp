@@ -14,6 +14,7 @@
 #include <cfgmgr32.h>
 
 #include <cstring>
+#include <system_error>
 #include <type_traits>
 
 namespace korvel::platform {
@@ -78,5 +79,31 @@ bool device_io_control(Handle handle, std::uint32_t code, const void* in, std::u
 bool close_handle(Handle handle) { return CloseHandle(handle) != FALSE; }
 
 std::uint32_t get_last_error() { return GetLastError(); }
+
+// MinGW's std::filesystem writes narrow paths in UTF-8 but reads them in the ANSI code
+// page, so the conversion is made here, the way the narrow file calls read it back.
+std::string narrow_file_name(const std::filesystem::path& path) {
+    const std::wstring& wide = path.native();
+    if (wide.empty()) return {};
+    const UINT code_page = AreFileApisANSI() ? GetACP() : GetOEMCP();
+    // UTF-8 has a form for every character and takes no default-character flag.
+    const bool utf8 = code_page == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL lossy = FALSE;
+    const auto convert = [&](char* out, int room) {
+        return WideCharToMultiByte(code_page, flags, wide.data(), static_cast<int>(wide.size()), out, room,
+                                   nullptr, utf8 ? nullptr : &lossy);
+    };
+    const int size = convert(nullptr, 0);
+    if (size == 0) {
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "WideCharToMultiByte");
+    }
+    if (lossy) {
+        throw std::system_error(ERROR_NO_UNICODE_TRANSLATION, std::system_category(), "WideCharToMultiByte");
+    }
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    convert(narrow.data(), size);
+    return narrow;
+}
 
 }  // namespace korvel::platform
