@@ -147,8 +147,8 @@ platform::Handle open_device(std::size_t index) {
                                     platform::file_share_read | platform::file_share_write,
                                     platform::open_existing, 0);
     if (handle == nullptr) {
-        // The narrow form of the path follows the file system's own conversion,
-        // whose failure is a system error like any other.
+        // The path in the system's file-name code page; a character without a form
+        // there is a system error like any other.
         fail(KR_RC_INTERNAL_ERROR,
              fmt::format("Could not open device. Path was {}", platform::narrow_file_name(path)));
     }

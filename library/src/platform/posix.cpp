@@ -25,8 +25,6 @@
 namespace korvel::platform {
 namespace {
 
-constexpr ConfigRet cr_out_of_memory = 0x02;
-
 thread_local std::uint32_t last_error = 0;
 
 bool fail(int error) {
