@@ -136,17 +136,20 @@ KORVEL_API kr_rc_t kr_device_update_complete(kr_device* device);
 }
 #endif
 
-/* The layout is the driver's: keep it fixed. */
-#if defined(__cplusplus)
+/* The layout is the driver's: keep it fixed. C99 and C++98 have no static assertion. */
+#if defined(__cplusplus) && __cplusplus >= 201103L
 #  define KR_LAYOUT_CHECK(cond, name) static_assert(cond, #name)
-#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #  define KR_LAYOUT_CHECK(cond, name) _Static_assert(cond, #name)
 #else
 #  define KR_LAYOUT_CHECK(cond, name) typedef char kr_layout_check_##name[(cond) ? 1 : -1]
 #endif
 
-#if defined(__cplusplus)
+#if defined(__cplusplus) && __cplusplus >= 201103L
 #  define KR_ALIGNOF(type) alignof(type)
+#elif defined(__cplusplus)
+template <class T> struct kr_alignment_probe { char c; T t; };
+#  define KR_ALIGNOF(type) offsetof(kr_alignment_probe<type>, t)
 #else
 #  define KR_ALIGNOF(type) offsetof(struct { char c; type t; }, t)
 #endif
