@@ -27,6 +27,7 @@ using ConfigRet = std::uint32_t;
 inline constexpr ConfigRet cr_success = 0x00;
 inline constexpr ConfigRet cr_out_of_memory = 0x02;
 inline constexpr ConfigRet cr_buffer_small = 0x1A;
+inline constexpr ConfigRet cr_invalid_data = 0x1F;
 inline constexpr ConfigRet cr_access_denied = 0x33;
 
 // CreateFileW flags.

@@ -69,10 +69,12 @@ ConfigRet present_interfaces(const Guid& interface_class, std::vector<std::wstri
     }
     std::sort(names.begin(), names.end());
 
-    // A name, or a folder path, that is not valid UTF-8 has no wide form and is left out.
-    const std::string prefix = posix::class_folder(interface_class).string() + '/';
+    // A socket whose name is not valid UTF-8 has no wide form and is left out. A folder
+    // path without one would leave out every board, so the call fails instead.
+    const auto prefix = posix::widen_utf8(posix::class_folder(interface_class).string() + '/');
+    if (!prefix) return cr_invalid_data;
     for (const std::string& name : names) {
-        if (auto path = posix::widen_utf8(prefix + name)) paths.push_back(std::move(*path));
+        if (auto wide_name = posix::widen_utf8(name)) paths.push_back(*prefix + *wide_name);
     }
     return cr_success;
 }

@@ -159,6 +159,22 @@ TEST(Discovery, RefusesAFolderOfAnotherUser) {
     EXPECT_EQ(listing.list_result, platform::cr_access_denied);
 }
 
+TEST(Discovery, FolderPathThatIsNotUtf8FailsTheListRatherThanHidingItsBoards) {
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string other = runtime + "/caf\xE9";  // Latin-1, not UTF-8
+    make_folder(other);
+    ::setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
+    make_folder(base());
+    make_folder(class_folder());
+    make_socket(class_folder() / "board");
+    const Listing listing = list();
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_EQ(listing.size_result, platform::cr_invalid_data);
+    EXPECT_EQ(listing.length, 0xDEADu);
+    EXPECT_EQ(listing.list_result, platform::cr_invalid_data);
+    EXPECT_EQ(listing.buffer[0], L'#');
+}
+
 TEST(Discovery, ShortBufferIsBufferSmall) {
     make_folder(base());
     make_folder(class_folder());
