@@ -30,8 +30,8 @@ std::FILE* open_emptied(const std::string& path) {
 
 // The temporary directory is usually shared by all users and the log has a fixed name
 // there: never follow a link planted in its place, never write into anything but a
-// regular file, and make a new file the user's alone. O_NONBLOCK keeps a FIFO at the
-// path from blocking the open.
+// regular file of this user's with no other name, and make a new file the user's alone.
+// O_NONBLOCK keeps a FIFO at the path from blocking the open.
 std::FILE* open_emptied(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                           S_IRUSR | S_IWUSR);
@@ -39,7 +39,8 @@ std::FILE* open_emptied(const std::string& path) {
         spdlog::throw_spdlog_ex("Failed opening the log file " + path, errno);
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::ftruncate(fd, 0) != 0) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+        status.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         spdlog::throw_spdlog_ex("Refused the log file " + path);
     }

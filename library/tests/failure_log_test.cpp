@@ -12,6 +12,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "fake_platform.h"
@@ -145,6 +146,27 @@ TEST_F(FailureLog, DanglingLinkCreatesNothingAtItsTarget) {
     fs::create_symlink(target, log_path());
     EXPECT_EQ(kr_get_library_version(nullptr), KR_RC_NULL_PARAMETER);
     EXPECT_FALSE(fs::exists(target));
+}
+
+// A failure is still reported, and the file in the log's place keeps what it held.
+void expect_refused(const fs::path& kept) {
+    EXPECT_EQ(kr_get_library_version(nullptr), KR_RC_NULL_PARAMETER);
+    std::ifstream file(kept, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "keep me");
+}
+
+TEST_F(FailureLog, HardLinkInTheLogsPlaceIsRefused) {
+    const auto target = fs::temp_directory_path() / "someone-elses-file";
+    write_file(target, "keep me");
+    fs::create_hard_link(target, log_path());
+    expect_refused(target);
+}
+
+TEST_F(FailureLog, FileOfAnotherUserInTheLogsPlaceIsRefused) {
+    write_file(log_path(), "keep me");
+    if (::chown(log_path().c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a file away here";
+    ASSERT_EQ(::chmod(log_path().c_str(), 0666), 0);
+    expect_refused(log_path());
 }
 
 TEST_F(FailureLog, NonRegularFileInTheLogsPlaceIsRefused) {
