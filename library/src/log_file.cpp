@@ -3,9 +3,15 @@
 #include <spdlog/common.h>
 
 #include <cerrno>
+#include <string>
 
 #ifdef _WIN32
-#include <share.h>
+#include <fcntl.h>
+#include <io.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,12 +24,33 @@ namespace {
 
 #ifdef _WIN32
 
-std::FILE* open_emptied(const std::string& path) {
-    std::FILE* file = _fsopen(path.c_str(), "wb", _SH_DENYNO);
-    if (file == nullptr) {
+[[noreturn]] void fail_to_open(const std::string& path) {
+    spdlog::throw_spdlog_ex("Failed opening the log file " + path + ", Windows error " +
+                            std::to_string(GetLastError()));
+}
+
+// Another process may still be writing to the log when this one empties it: every line
+// goes through a handle that may only append, so that it lands at the end of the file
+// as it is then, whoever emptied it. Neither handle passes to child processes.
+int open_emptied_descriptor(const std::string& path) {
+    constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const HANDLE emptied =
+        CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (emptied == INVALID_HANDLE_VALUE) {
+        fail_to_open(path);
+    }
+    CloseHandle(emptied);
+    const HANDLE appending = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, share, nullptr, OPEN_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (appending == INVALID_HANDLE_VALUE) {
+        fail_to_open(path);
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(appending), _O_WRONLY | _O_APPEND | _O_BINARY);
+    if (fd == -1) {
+        CloseHandle(appending);
         spdlog::throw_spdlog_ex("Failed opening the log file " + path, errno);
     }
-    return file;
+    return fd;
 }
 
 #else
@@ -32,7 +59,7 @@ std::FILE* open_emptied(const std::string& path) {
 // there: never follow a link planted in its place, never write into anything but a
 // regular file of this user's with no other name, and make a new file the user's alone.
 // O_NONBLOCK keeps a FIFO at the path from blocking the open.
-std::FILE* open_emptied(const std::string& path) {
+int open_emptied_descriptor(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                           S_IRUSR | S_IWUSR);
     if (fd < 0) {
@@ -44,6 +71,13 @@ std::FILE* open_emptied(const std::string& path) {
         ::close(fd);
         spdlog::throw_spdlog_ex("Refused the log file " + path);
     }
+    return fd;
+}
+
+#endif
+
+std::FILE* open_emptied(const std::string& path) {
+    const int fd = open_emptied_descriptor(path);
     std::FILE* file = ::fdopen(fd, "ab");
     if (file == nullptr) {
         const int error = errno;
@@ -52,8 +86,6 @@ std::FILE* open_emptied(const std::string& path) {
     }
     return file;
 }
-
-#endif
 
 }  // namespace
 
