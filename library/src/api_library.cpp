@@ -10,14 +10,15 @@
 #include "driver_requests.h"
 #include "export_frame.h"
 #include "failures.h"
+#include "korvel_version.h"
 
 using namespace korvel;
 
 kr_rc_t kr_get_library_version(kr_version_t* version) {
     return export_frame(__func__, [&] {
         require_output(version, "version is null");
-        kr_version_t library{1, 0, 2, {}};
-        bounded_copy("1.0.2", library.text, sizeof library.text);
+        kr_version_t library{KORVEL_VERSION_MAJOR, KORVEL_VERSION_MINOR, KORVEL_VERSION_PATCH, {}};
+        bounded_copy(KORVEL_VERSION_TEXT, library.text, sizeof library.text);
         *version = library;
     });
 }

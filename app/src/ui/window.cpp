@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include "korvel_version.h"
 #include "layout.h"
 #include "update_workers.h"
 #include "window_event_sink.h"
@@ -16,7 +17,7 @@ KorvelWindow::KorvelWindow(KorvelAppData initial, std::chrono::milliseconds sett
     environment_.start_worker = start_update_worker;
     environment_.settle_time = settle_time;
 
-    setWindowTitle(QStringLiteral("KorvelApp - 1.0.2"));
+    setWindowTitle(QStringLiteral("KorvelApp - " KORVEL_VERSION_TEXT));
     resize(400, 400);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
