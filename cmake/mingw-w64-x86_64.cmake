@@ -18,25 +18,31 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # fmt, spdlog and GoogleTest have no MinGW packages in Debian: this supplies them.
 list(APPEND CMAKE_PROJECT_TOP_LEVEL_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-dependencies.cmake)
 
+# The compiler's runtime DLLs (libstdc++, libgcc, winpthread). Optimised builds link the
+# runtime statically and need none of them; a Debug build cannot (see CMakeLists.txt), so
+# its programs load them and its install puts them beside Korvel.dll.
+set(KORVEL_MINGW_RUNTIME_DLLS)
+foreach(dll IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  file(REAL_PATH ${dll_path} dll_path)
+  list(APPEND KORVEL_MINGW_RUNTIME_DLLS ${dll_path})
+endforeach()
+
 # Programs built here run under Wine, in a Wine prefix of the build folder's own, so
-# nothing outside the build folder changes. Wine finds the compiler's runtime DLLs
-# (libstdc++, libgcc, winpthread) in one folder of links, since WINEPATH's list separator
-# would not survive the test commands. (The runtime stays in DLLs: GCC 12's static
-# libstdc++ clashes with C++23 code over std::type_info::operator==.) Without Wine the
-# build still works.
+# nothing outside the build folder changes. Wine finds the runtime DLLs in one folder of
+# links, since WINEPATH's list separator would not survive the test commands. Without
+# Wine the build still works.
 find_program(KORVEL_WINE64 wine64 PATHS /usr/lib/wine)
 if(KORVEL_WINE64 AND NOT CMAKE_IN_TRY_COMPILE)
   set(korvel_runtime_dlls ${CMAKE_BINARY_DIR}/mingw-runtime)
   file(MAKE_DIRECTORY ${korvel_runtime_dlls})
-  foreach(dll IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-                    OUTPUT_VARIABLE dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
-    file(REAL_PATH ${dll_path} dll_path)
+  foreach(dll_path IN LISTS KORVEL_MINGW_RUNTIME_DLLS)
+    cmake_path(GET dll_path FILENAME dll)
     file(CREATE_LINK ${dll_path} ${korvel_runtime_dlls}/${dll} SYMBOLIC)
   endforeach()
+  set(KORVEL_WINE_ENVIRONMENT
+    WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_COMMAND} -E env
-      WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d
-      WINEPATH=Z:${korvel_runtime_dlls}
-      ${KORVEL_WINE64})
+    ${CMAKE_COMMAND} -E env ${KORVEL_WINE_ENVIRONMENT} WINEPATH=Z:${korvel_runtime_dlls} ${KORVEL_WINE64})
 endif()
