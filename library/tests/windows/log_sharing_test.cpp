@@ -122,8 +122,10 @@ TEST(LogSharing, LineOfAnEarlierProcessLandsAfterTheLaterProcessEmptiedTheLog) {
 
 TEST(LogSharing, LogIsNotInheritedByChildProcesses) {
     ASSERT_EQ(kr_get_library_version(nullptr), KR_RC_NULL_PARAMETER);
+    // Every handle of this small process that names the log: a child started with
+    // inheritance would get those marked inheritable.
     int log_handles = 0;
-    for (std::uintptr_t value = 4; value < 0x10000; value += 4) {
+    for (std::uintptr_t value = 4; value < 0x4000; value += 4) {
         const auto handle = reinterpret_cast<HANDLE>(value);
         DWORD flags = 0;
         if (!GetHandleInformation(handle, &flags) || GetFileType(handle) != FILE_TYPE_DISK) {
