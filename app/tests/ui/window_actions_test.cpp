@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QDialog>
 #include <QTest>
 
 #include <cstring>
@@ -62,19 +61,13 @@ TEST_F(WindowTest, AClickOnApplysMarginWritesThePendingSettings) {
     EXPECT_FALSE(button("Apply")->isEnabled());
 }
 
-TEST_F(WindowTest, AClickOnUpdateFirmwaresMarginOpensNoDialog) {
+TEST_F(WindowTest, AClickOnUpdateFirmwaresMarginAsksForNoFile) {
     emulator.add_board();
     open_window();
-    bool opened = false;
-    answer_next_dialog([&](QWidget* dialog) {
-        opened = true;
-        static_cast<QDialog*>(dialog)->reject();
-    });
 
     click(button("Update Firmware"), {1, 1});
-    QTest::qWait(50);
 
-    EXPECT_FALSE(opened);
+    EXPECT_EQ(files_asked, 0);
 }
 
 TEST_F(WindowTest, TheStepperDownAtZeroReadsBoardZeroAgain) {
@@ -128,7 +121,7 @@ TEST_F(WindowTest, HoldingTheStepperRepeatsTheStepAndReadsOnRelease) {
     Stepper* stepper = device_stepper();
 
     QTest::mousePress(stepper, Qt::LeftButton, {}, {stepper->width() / 2, 2});
-    QTest::qWait(600);
+    ASSERT_TRUE(wait_for([&] { return window->data().pending_state.device_index >= 3; }));
     QTest::mouseRelease(stepper, Qt::LeftButton, {}, {stepper->width() / 2, 2});
 
     EXPECT_GE(window->data().current_state.device_index, 3u);
