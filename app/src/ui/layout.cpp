@@ -150,6 +150,9 @@ QWidget* update_value(WindowData& data, std::function<void()> open_firmware_file
 QWidget* bottom_box(WindowData& data) {
     auto* error = data_label(data, [](const KorvelAppData& d) { return QString::fromStdString(error_text(d)); });
     error->setStyleSheet(QStringLiteral("color: rgba(255, 0, 0, 255);"));
+    // A message longer than the row leaves beside "Apply" goes on in further lines: the row
+    // grows rather than cutting the message off.
+    error->setWordWrap(true);
 
     auto* progress = new FractionBar;
     progress->setAccessibleName(QStringLiteral("Update progress"));

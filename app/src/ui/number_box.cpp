@@ -39,6 +39,8 @@ void NumberBox::showValue() {
     const QString text = format_(value_);
     if (this->text() != text) {
         setText(text);
+        // A text wider than the box shows its beginning, where a minus sign stands.
+        setCursorPosition(0);
     }
     setModified(false);
 }

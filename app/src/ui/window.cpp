@@ -11,8 +11,10 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
-KorvelWindow::KorvelWindow(KorvelAppData initial, std::chrono::milliseconds settle_time)
-    : data_(std::move(initial)), commands_(CommandQueue::open(this, [this](const Command& c) { onCommand(c); })) {
+KorvelWindow::KorvelWindow(KorvelAppData initial, std::chrono::milliseconds settle_time, FileChooser choose_file)
+    : data_(std::move(initial)),
+      commands_(CommandQueue::open(this, [this](const Command& c) { onCommand(c); })),
+      choose_file_(std::move(choose_file)) {
     environment_.sink = [commands = commands_] { return commands->handle(); };
     environment_.start_worker = start_update_worker;
     environment_.settle_time = settle_time;
@@ -38,8 +40,12 @@ std::unique_ptr<EventSink> KorvelWindow::eventSink() const {
     return commands_->handle();
 }
 
+QString KorvelWindow::openFileDialog(QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent);
+}
+
 void KorvelWindow::openFirmwareFile() {
-    const QString chosen = QFileDialog::getOpenFileName(this);
+    const QString chosen = choose_file_(this);
     if (chosen.isEmpty()) {
         return;
     }

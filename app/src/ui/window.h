@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class CommandQueue;
@@ -16,9 +17,17 @@ class KorvelWindow : public QWidget {
     Q_OBJECT
 
 public:
+    // Asks the user for a firmware image over `parent`: its path, or the empty text when the
+    // user cancels.
+    using FileChooser = std::function<QString(QWidget* parent)>;
+
     // `settle_time`: how long to wait after a successful update before reading the board.
-    explicit KorvelWindow(KorvelAppData initial, std::chrono::milliseconds settle_time = std::chrono::seconds(3));
+    explicit KorvelWindow(KorvelAppData initial, std::chrono::milliseconds settle_time = std::chrono::seconds(3),
+                          FileChooser choose_file = openFileDialog);
     ~KorvelWindow() override;
+
+    // The toolkit's open-file dialog with its default options: no filter, no title, one file.
+    static QString openFileDialog(QWidget* parent);
 
     const KorvelAppData& data() const { return data_.get(); }
 
@@ -36,5 +45,6 @@ private:
     WindowData data_;
     std::shared_ptr<CommandQueue> commands_;
     UpdateEnvironment environment_;
+    FileChooser choose_file_;
     QWidget* content_;
 };

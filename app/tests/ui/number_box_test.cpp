@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -121,4 +122,23 @@ TEST_F(WindowTest, AnEditUnfinishedWhenTheWindowGoesIsHandedOnSafely) {
     QTest::keyClicks(box, "12");
 
     window.reset();
+}
+
+TEST_F(WindowTest, ANegativeRateTooWideForTheBoxKeepsItsSignInSight) {
+    emulator.add_board();
+    open_window();
+    NumberBox* box = sample_rate_box();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "9223372036854.775808");
+    QTest::keyClick(box, Qt::Key_Home);
+    QTest::keyClicks(box, "-");
+    QTest::keyClick(box, Qt::Key_Return);
+
+    ASSERT_EQ(window->data().pending_state.clock.frequency, INT64_MIN);
+    ASSERT_EQ(box->text(), QStringLiteral("-9223372036854.775"));
+    ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->contentsRect().width());
+    // Painting scrolls the text; the position at the box's left edge is then its first in sight.
+    box->grab();
+    EXPECT_EQ(box->cursorPositionAt({0, box->height() / 2}), 0);
 }

@@ -1,18 +1,48 @@
 // The window's controls working the data and the board: toggles, Apply, the Device ID
-// stepper and the clock controls.
+// stepper and the clock controls, and the errors they show.
 #include "window_fixture.h"
 
+#include "../board_requests.h"
 #include "number_box.h"
 #include "stepper.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
-#include <QDialog>
 #include <QTest>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 
 using korvel::emulator::BoardState;
+
+namespace {
+
+// Whether the part of the label that shows on screen, inside its parents and the window,
+// holds its text as the label lays it out.
+testing::AssertionResult shows_whole_text(const QWidget& window, const QLabel& label) {
+    // Once the layout has followed the text.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect contents = label.contentsRect();
+    QRect shown(label.mapTo(&window, contents.topLeft()), contents.size());
+    for (const QWidget* outer = label.parentWidget(); outer != nullptr; outer = outer->parentWidget()) {
+        shown &= QRect(outer->mapTo(&window, QPoint(0, 0)), outer->size());
+    }
+    const int flags = label.wordWrap() ? Qt::TextWordWrap : 0;
+    const QRect room(0, 0, contents.width(), std::numeric_limits<int>::max() / 2);
+    const QSize needed = label.fontMetrics().boundingRect(room, flags, label.text()).size();
+    if (needed.width() <= shown.width() && needed.height() <= shown.height()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the text needs " << needed.width() << "x" << needed.height()
+                                       << ", the label shows " << shown.width() << "x" << shown.height();
+}
+
+}  // namespace
 
 TEST_F(WindowTest, AToggleEnablesApplyAndASecondToggleDisablesIt) {
     emulator.add_board();
@@ -62,19 +92,13 @@ TEST_F(WindowTest, AClickOnApplysMarginWritesThePendingSettings) {
     EXPECT_FALSE(button("Apply")->isEnabled());
 }
 
-TEST_F(WindowTest, AClickOnUpdateFirmwaresMarginOpensNoDialog) {
+TEST_F(WindowTest, AClickOnUpdateFirmwaresMarginAsksForNoFile) {
     emulator.add_board();
     open_window();
-    bool opened = false;
-    answer_next_dialog([&](QWidget* dialog) {
-        opened = true;
-        static_cast<QDialog*>(dialog)->reject();
-    });
 
     click(button("Update Firmware"), {1, 1});
-    QTest::qWait(50);
 
-    EXPECT_FALSE(opened);
+    EXPECT_EQ(files_asked, 0);
 }
 
 TEST_F(WindowTest, TheStepperDownAtZeroReadsBoardZeroAgain) {
@@ -128,7 +152,7 @@ TEST_F(WindowTest, HoldingTheStepperRepeatsTheStepAndReadsOnRelease) {
     Stepper* stepper = device_stepper();
 
     QTest::mousePress(stepper, Qt::LeftButton, {}, {stepper->width() / 2, 2});
-    QTest::qWait(600);
+    ASSERT_TRUE(wait_for([&] { return window->data().pending_state.device_index >= 3; }));
     QTest::mouseRelease(stepper, Qt::LeftButton, {}, {stepper->width() / 2, 2});
 
     EXPECT_GE(window->data().current_state.device_index, 3u);
@@ -180,4 +204,29 @@ TEST_F(WindowTest, TheSampleRateStepperStepsOneMegahertz) {
     step(sample_rate_stepper(), -1);
     EXPECT_EQ(window->data().pending_state.clock.frequency, 99'000'000);
     EXPECT_EQ(sample_rate_box()->text(), QStringLiteral("99"));
+}
+
+TEST_F(WindowTest, TheLongestErrorsShowWholeAtTheDefaultSize) {
+    auto board = emulator.add_board();
+    korvel::emulator::Faults faults;
+    faults.status_word[request::set_id_led_state] = -2;
+    board->set_faults(faults);
+    open_window();
+    ASSERT_EQ(window->size(), QSize(400, 400));
+
+    click(button("Toggle", "LED"));
+    click(button("Apply"));
+    ASSERT_EQ(error_label()->text(), QStringLiteral("Korvel library error. Code ad9516_communication_failure"));
+    EXPECT_TRUE(shows_whole_text(*window, *error_label()));
+
+    // Sparse: nothing of it is written.
+    const auto huge = std::filesystem::path(std::getenv("TMPDIR")) / "huge.bin";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, std::uint64_t{1} << 31);
+    chosen_file = QString::fromStdString(huge.string());
+    click(button("Update Firmware"));
+    ASSERT_TRUE(wait_for([&] { return !is_updating(window->data()); }));
+    ASSERT_EQ(error_label()->text(),
+              QStringLiteral("The firmware image of 2147483648 bytes is too large: at most 2147483647 bytes fit"));
+    EXPECT_TRUE(shows_whole_text(*window, *error_label()));
 }

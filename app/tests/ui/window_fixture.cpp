@@ -8,16 +8,22 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 
 namespace {
 
 constexpr int caption_width = 150;
+constexpr std::chrono::milliseconds answer_time{5000};
+constexpr std::chrono::milliseconds answer_interval{20};
 
 QLabel* find_caption(const QWidget& window, const QString& caption) {
     for (auto* label : window.findChildren<QLabel*>()) {
@@ -44,6 +50,14 @@ void collect_texts(const QLayout* layout, const QWidget& window, QStringList& te
     }
 }
 
+void close_dialog(QWidget* dialog) {
+    if (auto* modal = qobject_cast<QDialog*>(dialog)) {
+        modal->done(QDialog::Rejected);
+    } else {
+        dialog->hide();
+    }
+}
+
 }  // namespace
 
 QApplication& test_application() {
@@ -67,8 +81,14 @@ WindowTest::~WindowTest() {
     window.reset();
 }
 
-void WindowTest::open_window() {
-    window = std::make_unique<KorvelWindow>(read_device_state(0), std::chrono::milliseconds(0));
+void WindowTest::open_window(KorvelWindow::FileChooser choose_file) {
+    if (!choose_file) {
+        choose_file = [this](QWidget*) {
+            ++files_asked;
+            return chosen_file;
+        };
+    }
+    window = std::make_unique<KorvelWindow>(read_device_state(0), std::chrono::milliseconds(0), std::move(choose_file));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 }
@@ -148,16 +168,37 @@ QColor WindowTest::pixel(const QImage& grab, QWidget* widget, QPoint at) const {
 }
 
 void answer_next_dialog(std::function<void(QWidget*)> answer) {
-    // Polls from the dialog's own event loop, which starts once the dialog is up.
+    // Polls from the dialog's own event loop, which starts once the dialog is up. An answer
+    // given while the dialog is still setting itself up may not take, so it is given again.
+    struct Answering {
+        QDeadlineTimer deadline{answer_time};
+        bool found = false;
+        QPointer<QWidget> dialog;
+    };
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(dialog);
-        }
-    });
-    poll->start(10);
+    const auto stop = [poll] {
+        poll->stop();
+        poll->deleteLater();
+    };
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [stop, state = std::make_shared<Answering>(), answer = std::move(answer)] {
+                         QWidget* open = QApplication::activeModalWidget();
+                         if (state->found && (open == nullptr || open != state->dialog)) {
+                             stop();
+                         } else if (state->deadline.hasExpired()) {
+                             if (state->found) {
+                                 ADD_FAILURE() << "a dialog was still open after " << answer_time.count()
+                                               << " ms of answers";
+                                 close_dialog(open);
+                             }
+                             stop();
+                         } else if (open != nullptr) {
+                             state->found = true;
+                             state->dialog = open;
+                             answer(open);
+                         }
+                     });
+    poll->start(answer_interval);
 }
 
 bool wait_for(const std::function<bool()>& condition) {

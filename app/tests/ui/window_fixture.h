@@ -38,8 +38,9 @@ protected:
     WindowTest();
     ~WindowTest() override;
 
-    // Opens the window as the program does: board 0 read first.
-    void open_window();
+    // Opens the window as the program does: board 0 read first. "Update Firmware" asks
+    // `choose_file`, or when none is given the fixture, which answers `chosen_file`.
+    void open_window(KorvelWindow::FileChooser choose_file = {});
 
     // The caption label of a row.
     QLabel* caption(const QString& text) const;
@@ -65,9 +66,14 @@ protected:
 
     korvel::emulator::Emulator emulator;
     std::unique_ptr<KorvelWindow> window;
+    // The fixture's answer to the file question, the empty text for a cancel, and how often
+    // it was asked.
+    QString chosen_file;
+    int files_asked = 0;
 };
 
-// Answers the next modal dialog from inside its event loop.
+// Answers the next modal dialog from inside its event loop, again and again until the
+// dialog has gone; one that is still open after five seconds is rejected and fails the test.
 void answer_next_dialog(std::function<void(QWidget* dialog)> answer);
 
 // Waits until `condition` holds, up to five seconds, serving events meanwhile.

@@ -1,5 +1,5 @@
-// A firmware update as the window runs it: the dialog, the worker's commands, and closing
-// the window while an update runs.
+// A firmware update as the window runs it: the file dialog, the worker's commands, and
+// closing the window while an update runs.
 #include "window_fixture.h"
 
 #include "fraction_bar.h"
@@ -7,9 +7,10 @@
 #include "stepper.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 
@@ -21,10 +22,11 @@
 
 namespace {
 
-std::filesystem::path write_image(const std::vector<std::uint8_t>& bytes) {
+// The path of a file that holds `bytes`.
+QString write_image(const std::vector<std::uint8_t>& bytes) {
     const auto path = std::filesystem::path(std::getenv("TMPDIR")) / "firmware.bin";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path;
+    return QString::fromStdString(path.string());
 }
 
 std::vector<std::uint8_t> image_of(std::size_t size) {
@@ -35,22 +37,13 @@ std::vector<std::uint8_t> image_of(std::size_t size) {
     return bytes;
 }
 
-void choose_file(const std::filesystem::path& path) {
-    answer_next_dialog([path](QWidget* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        ASSERT_NE(files, nullptr);
-        files->selectFile(QString::fromStdString(path.string()));
-        static_cast<QDialog*>(files)->accept();
-    });
-}
-
 }  // namespace
 
 TEST_F(WindowTest, AFirmwareUpdateShowsItsProgressAndReadsTheBoardAgain) {
     auto board = emulator.add_board();
     open_window();
     const auto image = image_of(3000);
-    choose_file(write_image(image));
+    chosen_file = write_image(image);
 
     click(button("Update Firmware"));
 
@@ -78,7 +71,7 @@ TEST_F(WindowTest, AFailedUpdateShowsItsErrorAndLeavesTheBoardShown) {
     faults.update = korvel::emulator::UpdateFault::go_idle;
     board->set_faults(faults);
     open_window();
-    choose_file(write_image(image_of(10)));
+    chosen_file = write_image(image_of(10));
 
     click(button("Update Firmware"));
 
@@ -88,14 +81,35 @@ TEST_F(WindowTest, AFailedUpdateShowsItsErrorAndLeavesTheBoardShown) {
     EXPECT_TRUE(visible(button("Update Firmware")));
 }
 
-TEST_F(WindowTest, ACancelledDialogChangesNothing) {
-    emulator.add_board();
-    open_window();
-    const KorvelAppData before = window->data();
-    answer_next_dialog([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+TEST_F(WindowTest, TheFileDialogHandsTheChosenImageToTheUpdate) {
+    auto board = emulator.add_board();
+    open_window(KorvelWindow::openFileDialog);
+    const auto image = image_of(1500);
+    const QString path = write_image(image);
+    // Typed in, as selectFile() leaves the name box alone while it has the focus.
+    answer_next_dialog([path](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
+        static_cast<QDialog*>(files)->accept();
+    });
 
     click(button("Update Firmware"));
 
+    ASSERT_TRUE(wait_for([&] { return !is_updating(window->data()); }));
+    EXPECT_EQ(board->state().image, image);
+}
+
+TEST_F(WindowTest, ACancelledFileQuestionChangesNothing) {
+    emulator.add_board();
+    open_window();
+    const KorvelAppData before = window->data();
+
+    click(button("Update Firmware"));
+
+    EXPECT_EQ(files_asked, 1);
     EXPECT_TRUE(same(before, window->data()));
 }
 
