@@ -53,7 +53,15 @@ struct ImageTooLarge {
     std::uint64_t size;
 };
 
-using Cause = std::variant<KrError, Utf8Error, IoError, SinkError, InvalidSettingValue, ImageTooLarge>;
+// The firmware image file ended before, or held more than, the size it had when the
+// update started (another program rewrote it, or a download is still running).
+struct ImageSizeChanged {
+    std::uint64_t size_at_start;
+    std::uint64_t size_now;
+};
+
+using Cause =
+    std::variant<KrError, Utf8Error, IoError, SinkError, InvalidSettingValue, ImageTooLarge, ImageSizeChanged>;
 
 std::string to_string(const Cause& cause);
 
@@ -84,6 +92,10 @@ using Result = std::expected<T, Error>;
 
 // An error value whose cause is a KrError of the non-zero `code`.
 Error make_error(kr_rc_t code);
+
+// An errno value, in the generic category on every platform: on Windows the system
+// category holds Win32 codes, in which a refused permission (13) reads as invalid data.
+Error errno_error(int error_number);
 
 // Success for 0, otherwise the error value of the code.
 Result<> check(kr_rc_t rc);

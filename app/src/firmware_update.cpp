@@ -41,6 +41,15 @@ kr::Result<> wait_until_ready(const kr::DeviceHandle& device) {
     }
 }
 
+// The file holds more than the `size` it had when the update started.
+kr::Error grown_image(const ImageFile& file, std::uint64_t size) {
+    auto now = file.length();
+    if (!now) {
+        return std::move(now.error());
+    }
+    return kr::Error(kr::ImageSizeChanged{size, *now});
+}
+
 kr::Result<> write_image(const kr::DeviceHandle& device, ImageFile& file, std::uint64_t size, EventSink& sink) {
     if (auto reset = kr::check(kr_device_update_reset(device.get())); !reset) {
         return reset;
@@ -59,12 +68,17 @@ kr::Result<> write_image(const kr::DeviceHandle& device, ImageFile& file, std::u
         if (!n) {
             return std::unexpected(std::move(n.error()));
         }
+        // Exactly the bytes the file held when the update started go to the board: a
+        // file that shrank or grew since then would be flashed short or cut off.
+        const auto sent = static_cast<std::uint64_t>(offset);
         if (*n == 0) {
+            if (sent != size) {
+                return std::unexpected(kr::Error(kr::ImageSizeChanged{size, sent}));
+            }
             return kr::device_update_complete(device);
         }
-        // The file may have grown since its size was taken.
-        if (*n > max_image_size - static_cast<std::uint64_t>(offset)) {
-            return std::unexpected(kr::Error(kr::ImageTooLarge{static_cast<std::uint64_t>(offset) + *n}));
+        if (*n > size - sent) {
+            return std::unexpected(grown_image(file, size));
         }
         chunk.offset = static_cast<std::uint32_t>(offset);
         chunk.length = static_cast<std::uint32_t>(*n);
