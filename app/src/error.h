@@ -40,7 +40,11 @@ struct IoError {
 };
 
 // The window can no longer take commands: "Window missing for external event".
-struct SinkError {};
+// `closed`: the window closed its sink on purpose, as when the user quits; otherwise
+// the toolkit refused the command, which nobody asked for.
+struct SinkError {
+    bool closed = false;
+};
 
 // The board reported a value outside 0 and 1 for a two-valued setting.
 struct InvalidSettingValue {

@@ -50,6 +50,12 @@ kr::Error grown_image(const ImageFile& file, std::uint64_t size) {
     return kr::Error(kr::ImageSizeChanged{size, *now});
 }
 
+// A user who quit during the update was warned already: then there is nothing to say.
+bool window_closed(const kr::Error& error) {
+    const auto* refused = std::get_if<kr::SinkError>(&error.cause());
+    return refused != nullptr && refused->closed;
+}
+
 kr::Result<> write_image(const kr::DeviceHandle& device, ImageFile& file, std::uint64_t size, EventSink& sink) {
     if (auto reset = kr::check(kr_device_update_reset(device.get())); !reset) {
         return reset;
@@ -121,7 +127,8 @@ kr::Result<> update_firmware(const std::filesystem::path& path, std::uint64_t in
 
 void firmware_update_thread(std::filesystem::path path, std::uint64_t index, std::unique_ptr<EventSink> sink) {
     auto outcome = update_firmware(path, index, *sink);
-    if (!sink->submit_command(complete_command(std::move(outcome)))) {
+    auto posted = sink->submit_command(complete_command(std::move(outcome)));
+    if (!posted && !window_closed(posted.error())) {
         std::fputs("Could not submit command\n", stderr);
     }
 }

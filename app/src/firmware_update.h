@@ -19,7 +19,8 @@
 kr::Result<> update_firmware(const std::filesystem::path& path, std::uint64_t index, EventSink& sink);
 
 // The worker's body: update_firmware, then FW_UPDATE_COMPLETE with its outcome. When that
-// cannot be posted it writes "Could not submit command" to standard error and ends.
+// cannot be posted it ends; unless the window was closed on purpose, it first writes
+// "Could not submit command" to standard error.
 void firmware_update_thread(std::filesystem::path path, std::uint64_t index, std::unique_ptr<EventSink> sink);
 
 using WorkerJob = std::move_only_function<void()>;

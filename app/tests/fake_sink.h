@@ -15,6 +15,8 @@ struct PostedCommands {
     std::mutex mutex;
     std::vector<Command> commands;
     std::size_t accepted_limit = std::numeric_limits<std::size_t>::max();
+    // What a post beyond the limit fails with.
+    kr::SinkError refusal;
     // Runs on the worker's thread before each post is taken or refused.
     std::function<void()> on_submit = [] {};
 
@@ -43,7 +45,7 @@ public:
         posted_->on_submit();
         std::lock_guard lock(posted_->mutex);
         if (posted_->commands.size() >= posted_->accepted_limit) {
-            return std::unexpected(kr::Error(kr::SinkError{}));
+            return std::unexpected(kr::Error(posted_->refusal));
         }
         posted_->commands.push_back(std::move(command));
         return {};

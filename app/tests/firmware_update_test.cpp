@@ -214,7 +214,7 @@ TEST_F(FirmwareUpdate, ClosedWindowStopsTheUpdate) {
     EXPECT_EQ(count_of(board->state().requests, request::update_complete), 0);
 }
 
-TEST_F(FirmwareUpdate, WorkerPostsTheOutcomeOrSaysItCouldNot) {
+TEST_F(FirmwareUpdate, WorkerPostsTheOutcomeOrSaysItCouldNotUnlessTheWindowClosed) {
     emulator.add_board();
     firmware_update_thread(write_file(image_of(5)), 0, std::make_unique<FakeSink>(posted));
     const auto commands = posted->taken();
@@ -224,11 +224,19 @@ TEST_F(FirmwareUpdate, WorkerPostsTheOutcomeOrSaysItCouldNot) {
     ASSERT_TRUE(outcome.has_value());
     EXPECT_TRUE(outcome->has_value());
 
-    posted = std::make_shared<PostedCommands>();
-    posted->accepted_limit = 0;
-    testing::internal::CaptureStderr();
-    firmware_update_thread(write_file(image_of(5)), 0, std::make_unique<FakeSink>(posted));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not submit command\n");
+    const std::pair<kr::SinkError, const char*> refusals[] = {
+        {kr::SinkError{.closed = false}, "Could not submit command\n"},
+        {kr::SinkError{.closed = true}, ""},
+    };
+    for (const auto& [refusal, message] : refusals) {
+        SCOPED_TRACE(refusal.closed);
+        posted = std::make_shared<PostedCommands>();
+        posted->accepted_limit = 0;
+        posted->refusal = refusal;
+        testing::internal::CaptureStderr();
+        firmware_update_thread(write_file(image_of(5)), 0, std::make_unique<FakeSink>(posted));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
+    }
 }
 
 // The whole road: the chosen file, the worker on a thread, its commands handled in order
