@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -93,6 +94,12 @@ private:
 
 template <class T = void>
 using Result = std::expected<T, Error>;
+
+// Hands the error of a failed result on, to a caller whose result holds another value.
+template <class T>
+std::unexpected<Error> failure_of(Result<T>& failed) {
+    return std::unexpected(std::move(failed.error()));
+}
 
 // An error value whose cause is a KrError of the non-zero `code`.
 Error make_error(kr_rc_t code);

@@ -1,9 +1,9 @@
 #include "firmware_update.h"
 
-#include "board_access.h"
 #include "image_file.h"
 #include "kr.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,11 +20,11 @@ constexpr std::uint64_t max_image_size = std::numeric_limits<std::int32_t>::max(
 // Polls the update status every millisecond while the board is busy.
 kr::Result<> wait_until_ready(const kr::DeviceHandle& device) {
     for (;;) {
-        kr_update_status_t status = 0;
-        kr_rc_t error = 0;
-        if (auto polled = kr::check(kr_device_update_get_status(device.get(), &status, &error)); !polled) {
-            return polled;
+        auto polled = kr::device_update_get_status(device);
+        if (!polled) {
+            return kr::failure_of(polled);
         }
+        const auto [status, error] = *polled;
         switch (status) {
         case KR_UPDATE_STATUS_BUSY:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -57,10 +57,10 @@ bool window_closed(const kr::Error& error) {
 }
 
 kr::Result<> write_image(const kr::DeviceHandle& device, ImageFile& file, std::uint64_t size, EventSink& sink) {
-    if (auto reset = kr::check(kr_device_update_reset(device.get())); !reset) {
+    if (auto reset = kr::device_update_reset(device); !reset) {
         return reset;
     }
-    if (auto started = kr::check(kr_device_update_start_async(device.get())); !started) {
+    if (auto started = kr::device_update_start_async(device); !started) {
         return started;
     }
     if (auto ready = wait_until_ready(device); !ready) {
@@ -72,7 +72,7 @@ kr::Result<> write_image(const kr::DeviceHandle& device, ImageFile& file, std::u
         std::memset(&chunk, 0, sizeof chunk);
         auto n = file.read(chunk.data);
         if (!n) {
-            return std::unexpected(std::move(n.error()));
+            return kr::failure_of(n);
         }
         // Exactly the bytes the file held when the update started go to the board: a
         // file that shrank or grew since then would be flashed short or cut off.
@@ -112,14 +112,14 @@ kr::Result<> update_firmware(const std::filesystem::path& path, std::uint64_t in
     }
     auto file = ImageFile::open(path);
     if (!file) {
-        return std::unexpected(std::move(file.error()));
+        return kr::failure_of(file);
     }
     if (auto posted = sink.submit_command(progress_command(0.0)); !posted) {
         return posted;
     }
     auto device = kr::device_open(index);
     if (!device) {
-        return std::unexpected(std::move(device.error()));
+        return kr::failure_of(device);
     }
     // The board is released before the file is closed, on every way out.
     return write_image(*device, *file, size, sink);
@@ -131,51 +131,4 @@ void firmware_update_thread(std::filesystem::path path, std::uint64_t index, std
     if (!posted && !window_closed(posted.error())) {
         std::fputs("Could not submit command\n", stderr);
     }
-}
-
-kr::Result<> start_detached_thread(WorkerJob job) {
-    try {
-        std::thread(std::move(job)).detach();
-    } catch (const std::system_error& failure) {
-        return std::unexpected(kr::Error(kr::IoError{failure.code()}));
-    }
-    return {};
-}
-
-bool on_command(KorvelAppData& data, const OpenFileReply& reply, const UpdateEnvironment& environment) {
-    data.update_state = Updating{0.0};
-    auto started = environment.start_worker(
-        [path = reply.path, index = data.current_state.device_index, sink = environment.sink()]() mutable {
-            firmware_update_thread(std::move(path), index, std::move(sink));
-        });
-    if (!started) {
-        data.update_state = Idle{};
-        data.error = make_error_slot(std::move(started.error()));
-    }
-    return true;
-}
-
-bool on_command(KorvelAppData& data, const Command& command, const UpdateEnvironment& environment) {
-    if (command.selector == FW_UPDATE_COMPLETE) {
-        const auto* holder = std::get_if<std::shared_ptr<UpdateOutcome>>(&command.payload);
-        auto outcome = holder != nullptr && *holder != nullptr ? (*holder)->take() : std::nullopt;
-        if (!outcome) {
-            return false;
-        }
-        data.update_state = Idle{};
-        if (!*outcome) {
-            data.error = make_error_slot(std::move(outcome->error()));
-            return true;
-        }
-        std::this_thread::sleep_for(environment.settle_time);
-        data = read_device_state(data.current_state.device_index);
-        return true;
-    }
-    if (command.selector == FW_UPDATE_PROGRESS) {
-        if (const auto* fraction = std::get_if<double>(&command.payload)) {
-            data.update_state = Updating{*fraction};
-            return true;
-        }
-    }
-    return false;
 }

@@ -1,6 +1,9 @@
 #include "update_workers.h"
 
 #include <atomic>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -10,14 +13,16 @@ std::atomic<int> running{0};
 
 kr::Result<> start_update_worker(WorkerJob job) {
     ++running;
-    auto started = start_detached_thread([job = std::move(job)]() mutable {
-        job();
+    try {
+        std::thread([job = std::move(job)]() mutable {
+            job();
+            --running;
+        }).detach();
+    } catch (const std::system_error& failure) {
         --running;
-    });
-    if (!started) {
-        --running;
+        return std::unexpected(kr::Error(kr::IoError{failure.code()}));
     }
-    return started;
+    return {};
 }
 
 bool update_worker_running() {

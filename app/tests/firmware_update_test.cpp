@@ -4,6 +4,7 @@
 #include "board_access.h"
 #include "board_requests.h"
 #include "fake_sink.h"
+#include "update_handlers.h"
 
 #include <emulator.h>
 #include <gtest/gtest.h>
