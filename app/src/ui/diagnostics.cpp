@@ -1,6 +1,7 @@
 #include "diagnostics.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <cstdio>
@@ -50,6 +51,13 @@ void attach_parent_console() {
 }
 #endif
 
+// Qt drops its own debug messages unless told otherwise. These categories say, once at
+// start, how the window system was set up (the platform plugin, the screens), which is
+// what a failed or odd launch needs; the chatty ones (events, fonts, plugin scans, the
+// accessibility cache) stay off. Qt applies QT_LOGGING_RULES and QT_LOGGING_CONF after
+// these rules, so what the user sets there wins.
+constexpr char debug_rules[] = "qt.qpa.plugin.debug=true\nqt.qpa.screen.debug=true";
+
 std::mutex output_mutex;
 bool coloured = false;
 
@@ -96,5 +104,6 @@ void install_console_diagnostics() {
     attach_parent_console();
 #endif
     coloured = diagnostics_coloured();
+    QLoggingCategory::setFilterRules(QString::fromLatin1(debug_rules));
     qInstallMessageHandler(write_line);
 }
