@@ -10,7 +10,7 @@
 #include <string_view>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "windows_console.h"
 #endif
 
 namespace {
@@ -35,21 +35,6 @@ Level level_of(QtMsgType type) {
     }
     return {"FATAL", "\x1b[1;31m"};
 }
-
-#ifdef _WIN32
-// A windowed program has no console: write to the one it was started from, if any,
-// unless standard output was redirected.
-void attach_parent_console() {
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out != nullptr && out != INVALID_HANDLE_VALUE) {
-        return;
-    }
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        std::freopen("CONOUT$", "w", stdout);
-        std::freopen("CONOUT$", "w", stderr);
-    }
-}
-#endif
 
 // Qt drops its own debug messages unless told otherwise. These categories say, once at
 // start, how the window system was set up (the platform plugin, the screens), which is
@@ -101,9 +86,11 @@ bool diagnostics_coloured() {
 
 void install_console_diagnostics() {
 #ifdef _WIN32
-    attach_parent_console();
+    const bool console_shows_colour = attach_parent_console();
+#else
+    const bool console_shows_colour = true;
 #endif
-    coloured = diagnostics_coloured();
+    coloured = console_shows_colour && diagnostics_coloured();
     QLoggingCategory::setFilterRules(QString::fromLatin1(debug_rules));
     qInstallMessageHandler(write_line);
 }
