@@ -3,12 +3,8 @@
 #include <bit>
 #include <cstdint>
 
-bool operator==(const DeviceState& a, const DeviceState& b) {
-    return a.driver_version == b.driver_version && a.firmware_version == b.firmware_version &&
-           a.serial_number == b.serial_number && a.clock.source == b.clock.source &&
-           a.clock.frequency == b.clock.frequency && a.device_index == b.device_index &&
-           a.id_led_state == b.id_led_state && a.trigger_polarity == b.trigger_polarity &&
-           a.trigger_status == b.trigger_status;
+bool operator==(const kr_clock_t& a, const kr_clock_t& b) {
+    return a.source == b.source && a.frequency == b.frequency;
 }
 
 ErrorSlot make_error_slot() {

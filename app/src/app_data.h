@@ -13,6 +13,9 @@
 #include <string>
 #include <variant>
 
+// A clock's source and frequency; the alignment bytes between them carry nothing.
+bool operator==(const kr_clock_t& a, const kr_clock_t& b);
+
 // One board's identity and settings. The default is what a failed read shows.
 struct DeviceState {
     std::string driver_version = "-";
@@ -24,8 +27,7 @@ struct DeviceState {
     kr_trigger_polarity_t trigger_polarity = KR_TRIGGER_POLARITY_RISING;
     kr_trigger_status_t trigger_status = KR_TRIGGER_STATUS_DISABLED;
 
-    // All eight fields; of the clock only its source and frequency.
-    friend bool operator==(const DeviceState& a, const DeviceState& b);
+    friend bool operator==(const DeviceState& a, const DeviceState& b) = default;
 };
 
 // No firmware update runs.

@@ -9,44 +9,44 @@ namespace {
 kr::Result<KorvelAppData> read_board(std::uint64_t index) {
     auto device = kr::device_open(index);
     if (!device) {
-        return std::unexpected(std::move(device.error()));
+        return kr::failure_of(device);
     }
     DeviceState state;
     state.device_index = index;
 
     auto driver_version = kr::device_get_driver_version(*device);
-    if (!driver_version) return std::unexpected(std::move(driver_version.error()));
+    if (!driver_version) return kr::failure_of(driver_version);
     state.driver_version = std::move(*driver_version);
 
     auto firmware_version = kr::device_get_firmware_version(*device);
-    if (!firmware_version) return std::unexpected(std::move(firmware_version.error()));
+    if (!firmware_version) return kr::failure_of(firmware_version);
     state.firmware_version = std::move(*firmware_version);
 
     auto serial = kr::device_get_serial(*device);
-    if (!serial) return std::unexpected(std::move(serial.error()));
+    if (!serial) return kr::failure_of(serial);
     state.serial_number = std::move(*serial);
 
-    auto id_led_state = kr::read_setting(*device, kr_device_get_id_led_state, "id_led_state");
-    if (!id_led_state) return std::unexpected(std::move(id_led_state.error()));
+    auto id_led_state = kr::device_get_id_led_state(*device);
+    if (!id_led_state) return kr::failure_of(id_led_state);
     state.id_led_state = *id_led_state;
 
-    auto trigger_polarity = kr::read_setting(*device, kr_device_get_trigger_polarity, "trigger_polarity");
-    if (!trigger_polarity) return std::unexpected(std::move(trigger_polarity.error()));
+    auto trigger_polarity = kr::device_get_trigger_polarity(*device);
+    if (!trigger_polarity) return kr::failure_of(trigger_polarity);
     state.trigger_polarity = *trigger_polarity;
 
     auto trigger_status = kr::device_get_trigger_status(*device);
-    if (!trigger_status) return std::unexpected(std::move(trigger_status.error()));
+    if (!trigger_status) return kr::failure_of(trigger_status);
     state.trigger_status = *trigger_status;
 
     auto clock = kr::device_get_clock(*device);
-    if (!clock) return std::unexpected(std::move(clock.error()));
+    if (!clock) return kr::failure_of(clock);
     state.clock = *clock;
 
     auto count = kr::get_device_count();
-    if (!count) return std::unexpected(std::move(count.error()));
+    if (!count) return kr::failure_of(count);
 
     auto library_version = kr::get_library_version();
-    if (!library_version) return std::unexpected(std::move(library_version.error()));
+    if (!library_version) return kr::failure_of(library_version);
 
     return KorvelAppData{
         .update_state = Idle{},
@@ -80,20 +80,16 @@ KorvelAppData read_device_state(std::uint64_t index) {
 kr::Result<> apply_settings(const DeviceState& state) {
     auto device = kr::device_open(state.device_index);
     if (!device) {
-        return std::unexpected(std::move(device.error()));
+        return kr::failure_of(device);
     }
-    kr_device* board = device->get();
-    if (auto set = kr::check(kr_device_set_id_led_state(board, state.id_led_state)); !set) {
+    if (auto set = kr::device_set_id_led_state(*device, state.id_led_state); !set) {
         return set;
     }
-    if (auto set = kr::check(kr_device_set_trigger_polarity(board, state.trigger_polarity)); !set) {
+    if (auto set = kr::device_set_trigger_polarity(*device, state.trigger_polarity); !set) {
         return set;
     }
-    if (auto set = kr::check(kr_device_set_trigger_status(board, state.trigger_status)); !set) {
+    if (auto set = kr::device_set_trigger_status(*device, state.trigger_status); !set) {
         return set;
     }
-    kr_clock_t clock{};  // its alignment bytes carry nothing but zeros
-    clock.source = state.clock.source;
-    clock.frequency = state.clock.frequency;
-    return kr::check(kr_device_set_clock(board, &clock));
+    return kr::device_set_clock(*device, state.clock);
 }

@@ -53,6 +53,10 @@ std::string to_string(const Cause& cause) {
                 return "The firmware image of " + std::to_string(e.size) +
                        " bytes is too large: at most 2147483647 bytes fit";
             },
+            [](const ImageSizeChanged& e) {
+                return "The firmware image changed size during the update: " + std::to_string(e.size_at_start) +
+                       " bytes when it started, " + std::to_string(e.size_now) + " bytes now";
+            },
         },
         cause);
 }
@@ -70,6 +74,10 @@ std::string Error::to_string() const {
 
 Error make_error(kr_rc_t code) {
     return Error(KrError{code});
+}
+
+Error errno_error(int error_number) {
+    return Error(IoError{std::error_code(error_number, std::generic_category())});
 }
 
 Result<> check(kr_rc_t rc) {

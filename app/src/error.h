@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -40,7 +41,11 @@ struct IoError {
 };
 
 // The window can no longer take commands: "Window missing for external event".
-struct SinkError {};
+// `closed`: the window closed its sink on purpose, as when the user quits; otherwise
+// the toolkit refused the command, which nobody asked for.
+struct SinkError {
+    bool closed = false;
+};
 
 // The board reported a value outside 0 and 1 for a two-valued setting.
 struct InvalidSettingValue {
@@ -53,7 +58,15 @@ struct ImageTooLarge {
     std::uint64_t size;
 };
 
-using Cause = std::variant<KrError, Utf8Error, IoError, SinkError, InvalidSettingValue, ImageTooLarge>;
+// The firmware image file ended before, or held more than, the size it had when the
+// update started (another program rewrote it, or a download is still running).
+struct ImageSizeChanged {
+    std::uint64_t size_at_start;
+    std::uint64_t size_now;
+};
+
+using Cause =
+    std::variant<KrError, Utf8Error, IoError, SinkError, InvalidSettingValue, ImageTooLarge, ImageSizeChanged>;
 
 std::string to_string(const Cause& cause);
 
@@ -82,8 +95,18 @@ private:
 template <class T = void>
 using Result = std::expected<T, Error>;
 
+// Hands the error of a failed result on, to a caller whose result holds another value.
+template <class T>
+std::unexpected<Error> failure_of(Result<T>& failed) {
+    return std::unexpected(std::move(failed.error()));
+}
+
 // An error value whose cause is a KrError of the non-zero `code`.
 Error make_error(kr_rc_t code);
+
+// An errno value, in the generic category on every platform: on Windows the system
+// category holds Win32 codes, in which a refused permission (13) reads as invalid data.
+Error errno_error(int error_number);
 
 // Success for 0, otherwise the error value of the code.
 Result<> check(kr_rc_t rc);

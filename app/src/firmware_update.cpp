@@ -1,9 +1,9 @@
 #include "firmware_update.h"
 
-#include "board_access.h"
 #include "image_file.h"
 #include "kr.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,11 +20,11 @@ constexpr std::uint64_t max_image_size = std::numeric_limits<std::int32_t>::max(
 // Polls the update status every millisecond while the board is busy.
 kr::Result<> wait_until_ready(const kr::DeviceHandle& device) {
     for (;;) {
-        kr_update_status_t status = 0;
-        kr_rc_t error = 0;
-        if (auto polled = kr::check(kr_device_update_get_status(device.get(), &status, &error)); !polled) {
-            return polled;
+        auto polled = kr::device_update_get_status(device);
+        if (!polled) {
+            return kr::failure_of(polled);
         }
+        const auto [status, error] = *polled;
         switch (status) {
         case KR_UPDATE_STATUS_BUSY:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -41,11 +41,26 @@ kr::Result<> wait_until_ready(const kr::DeviceHandle& device) {
     }
 }
 
+// The file holds more than the `size` it had when the update started.
+kr::Error grown_image(const ImageFile& file, std::uint64_t size) {
+    auto now = file.length();
+    if (!now) {
+        return std::move(now.error());
+    }
+    return kr::Error(kr::ImageSizeChanged{size, *now});
+}
+
+// A user who quit during the update was warned already: then there is nothing to say.
+bool window_closed(const kr::Error& error) {
+    const auto* refused = std::get_if<kr::SinkError>(&error.cause());
+    return refused != nullptr && refused->closed;
+}
+
 kr::Result<> write_image(const kr::DeviceHandle& device, ImageFile& file, std::uint64_t size, EventSink& sink) {
-    if (auto reset = kr::check(kr_device_update_reset(device.get())); !reset) {
+    if (auto reset = kr::device_update_reset(device); !reset) {
         return reset;
     }
-    if (auto started = kr::check(kr_device_update_start_async(device.get())); !started) {
+    if (auto started = kr::device_update_start_async(device); !started) {
         return started;
     }
     if (auto ready = wait_until_ready(device); !ready) {
@@ -57,14 +72,19 @@ kr::Result<> write_image(const kr::DeviceHandle& device, ImageFile& file, std::u
         std::memset(&chunk, 0, sizeof chunk);
         auto n = file.read(chunk.data);
         if (!n) {
-            return std::unexpected(std::move(n.error()));
+            return kr::failure_of(n);
         }
+        // Exactly the bytes the file held when the update started go to the board: a
+        // file that shrank or grew since then would be flashed short or cut off.
+        const auto sent = static_cast<std::uint64_t>(offset);
         if (*n == 0) {
+            if (sent != size) {
+                return std::unexpected(kr::Error(kr::ImageSizeChanged{size, sent}));
+            }
             return kr::device_update_complete(device);
         }
-        // The file may have grown since its size was taken.
-        if (*n > max_image_size - static_cast<std::uint64_t>(offset)) {
-            return std::unexpected(kr::Error(kr::ImageTooLarge{static_cast<std::uint64_t>(offset) + *n}));
+        if (*n > size - sent) {
+            return std::unexpected(grown_image(file, size));
         }
         chunk.offset = static_cast<std::uint32_t>(offset);
         chunk.length = static_cast<std::uint32_t>(*n);
@@ -92,14 +112,14 @@ kr::Result<> update_firmware(const std::filesystem::path& path, std::uint64_t in
     }
     auto file = ImageFile::open(path);
     if (!file) {
-        return std::unexpected(std::move(file.error()));
+        return kr::failure_of(file);
     }
     if (auto posted = sink.submit_command(progress_command(0.0)); !posted) {
         return posted;
     }
     auto device = kr::device_open(index);
     if (!device) {
-        return std::unexpected(std::move(device.error()));
+        return kr::failure_of(device);
     }
     // The board is released before the file is closed, on every way out.
     return write_image(*device, *file, size, sink);
@@ -107,54 +127,8 @@ kr::Result<> update_firmware(const std::filesystem::path& path, std::uint64_t in
 
 void firmware_update_thread(std::filesystem::path path, std::uint64_t index, std::unique_ptr<EventSink> sink) {
     auto outcome = update_firmware(path, index, *sink);
-    if (!sink->submit_command(complete_command(std::move(outcome)))) {
+    auto posted = sink->submit_command(complete_command(std::move(outcome)));
+    if (!posted && !window_closed(posted.error())) {
         std::fputs("Could not submit command\n", stderr);
     }
-}
-
-kr::Result<> start_detached_thread(WorkerJob job) {
-    try {
-        std::thread(std::move(job)).detach();
-    } catch (const std::system_error& failure) {
-        return std::unexpected(kr::Error(kr::IoError{failure.code()}));
-    }
-    return {};
-}
-
-bool on_command(KorvelAppData& data, const OpenFileReply& reply, const UpdateEnvironment& environment) {
-    data.update_state = Updating{0.0};
-    auto started = environment.start_worker(
-        [path = reply.path, index = data.current_state.device_index, sink = environment.sink()]() mutable {
-            firmware_update_thread(std::move(path), index, std::move(sink));
-        });
-    if (!started) {
-        data.update_state = Idle{};
-        data.error = make_error_slot(std::move(started.error()));
-    }
-    return true;
-}
-
-bool on_command(KorvelAppData& data, const Command& command, const UpdateEnvironment& environment) {
-    if (command.selector == FW_UPDATE_COMPLETE) {
-        const auto* holder = std::get_if<std::shared_ptr<UpdateOutcome>>(&command.payload);
-        auto outcome = holder != nullptr && *holder != nullptr ? (*holder)->take() : std::nullopt;
-        if (!outcome) {
-            return false;
-        }
-        data.update_state = Idle{};
-        if (!*outcome) {
-            data.error = make_error_slot(std::move(outcome->error()));
-            return true;
-        }
-        std::this_thread::sleep_for(environment.settle_time);
-        data = read_device_state(data.current_state.device_index);
-        return true;
-    }
-    if (command.selector == FW_UPDATE_PROGRESS) {
-        if (const auto* fraction = std::get_if<double>(&command.payload)) {
-            data.update_state = Updating{*fraction};
-            return true;
-        }
-    }
-    return false;
 }

@@ -1,14 +1,23 @@
 #include "image_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
-#include <system_error>
 #include <utility>
 
 namespace {
 
-kr::Error os_error(int error_number) {
-    return kr::Error(kr::IoError{std::error_code(error_number, std::system_category())});
+#if defined(_WIN32)
+using FileStatus = struct _stat64;
+int status_of(std::FILE* file, FileStatus& status) {
+    return _fstat64(_fileno(file), &status);
 }
+#else
+using FileStatus = struct stat;
+int status_of(std::FILE* file, FileStatus& status) {
+    return fstat(fileno(file), &status);
+}
+#endif
 
 }  // namespace
 
@@ -20,7 +29,7 @@ kr::Result<ImageFile> ImageFile::open(const std::filesystem::path& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
 #endif
     if (file == nullptr) {
-        return std::unexpected(os_error(errno));
+        return std::unexpected(kr::errno_error(errno));
     }
     return ImageFile(file);
 }
@@ -38,7 +47,15 @@ kr::Result<std::size_t> ImageFile::read(std::span<std::uint8_t> buffer) {
     const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file_);
     // Bytes read before a failure still count; the failure shows at the next read.
     if (n == 0 && std::ferror(file_)) {
-        return std::unexpected(os_error(errno));
+        return std::unexpected(kr::errno_error(errno));
     }
     return n;
+}
+
+kr::Result<std::uint64_t> ImageFile::length() const {
+    FileStatus status{};
+    if (status_of(file_, status) != 0) {
+        return std::unexpected(kr::errno_error(errno));
+    }
+    return static_cast<std::uint64_t>(status.st_size);
 }

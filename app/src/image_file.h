@@ -22,6 +22,9 @@ public:
     // Reads up to buffer.size() bytes; 0 at the end of the file.
     kr::Result<std::size_t> read(std::span<std::uint8_t> buffer);
 
+    // The open file's length now, which may differ from what its path showed earlier.
+    kr::Result<std::uint64_t> length() const;
+
 private:
     explicit ImageFile(std::FILE* file) noexcept : file_(file) {}
     std::FILE* file_;

@@ -8,7 +8,6 @@
 #include <korvel.h>
 
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,37 +41,35 @@ Result<std::string> get_library_version();
 Result<std::string> device_get_driver_version(const DeviceHandle& device);
 Result<std::string> device_get_firmware_version(const DeviceHandle& device);
 Result<std::string> device_get_serial(const DeviceHandle& device);
+
+// The two-valued settings as read from the board: 0 or 1, anything else fails with
+// InvalidSettingValue naming the field ("clock source" for the clock).
+Result<kr_id_led_state_t> device_get_id_led_state(const DeviceHandle& device);
+Result<kr_trigger_polarity_t> device_get_trigger_polarity(const DeviceHandle& device);
 Result<kr_trigger_status_t> device_get_trigger_status(const DeviceHandle& device);
 Result<kr_clock_t> device_get_clock(const DeviceHandle& device);
+
+Result<> device_set_id_led_state(const DeviceHandle& device, kr_id_led_state_t state);
+Result<> device_set_trigger_polarity(const DeviceHandle& device, kr_trigger_polarity_t polarity);
+Result<> device_set_trigger_status(const DeviceHandle& device, kr_trigger_status_t status);
+// Sends the source and frequency of `clock`; the record's alignment bytes go as zeros.
+Result<> device_set_clock(const DeviceHandle& device, const kr_clock_t& clock);
+
+// The board's firmware-update status, with the error value it gives when it failed.
+struct UpdateStatus {
+    kr_update_status_t status;
+    kr_rc_t error;
+};
+
+Result<> device_update_reset(const DeviceHandle& device);
+Result<> device_update_start_async(const DeviceHandle& device);
+Result<UpdateStatus> device_update_get_status(const DeviceHandle& device);
 Result<> device_update_write(const DeviceHandle& device, const kr_update_chunk_t& chunk);
 Result<> device_update_complete(const DeviceHandle& device);
 
 // The text of a fixed-width field: its bytes up to the first NUL or the field's end,
 // which must be UTF-8 (otherwise Utf8Error).
 Result<std::string> text_from_field(std::span<const char> field);
-
-// A two-valued setting as read from the board: 0 or 1, anything else fails with
-// InvalidSettingValue naming `field`.
-Result<> check_two_valued(std::string_view field, std::uint32_t value);
-
-// Reads a two-valued setting through `getter` under the calling convention.
-template <class Setting>
-Result<Setting> read_setting(const DeviceHandle& device, kr_rc_t (*getter)(kr_device*, Setting*),
-                             std::string_view field) {
-    Setting value{};
-    if (auto rc = check(getter(device.get(), &value)); !rc) {
-        return std::unexpected(std::move(rc.error()));
-    }
-    // The board may send any 32-bit value, which the enumeration cannot hold: check its
-    // bytes before reading it as the enumeration.
-    static_assert(sizeof(Setting) == sizeof(std::uint32_t));
-    std::uint32_t raw;
-    std::memcpy(&raw, &value, sizeof raw);
-    if (auto valid = check_two_valued(field, raw); !valid) {
-        return std::unexpected(std::move(valid.error()));
-    }
-    return static_cast<Setting>(raw);
-}
 
 // Display texts of the settings: "off"/"on", "rising"/"falling", "disabled"/"enabled".
 std::string_view display_text(kr_id_led_state_t state);

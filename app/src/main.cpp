@@ -2,7 +2,7 @@
 #include "board_access.h"
 #include "ui/diagnostics.h"
 #include "ui/launch.h"
-#include "ui/update_workers.h"
+#include "update_workers.h"
 
 #include <cstdio>
 #include <cstdlib>

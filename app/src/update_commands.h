@@ -48,6 +48,6 @@ class EventSink {
 public:
     virtual ~EventSink() = default;
     // Queues `command` for the GUI thread, in order; fails with SinkError once the
-    // window can no longer take commands.
+    // window can no longer take commands, a closed one once the window has closed.
     virtual kr::Result<> submit_command(Command command) = 0;
 };

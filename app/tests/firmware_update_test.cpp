@@ -4,6 +4,7 @@
 #include "board_access.h"
 #include "board_requests.h"
 #include "fake_sink.h"
+#include "update_handlers.h"
 
 #include <emulator.h>
 #include <gtest/gtest.h>
@@ -164,6 +165,40 @@ TEST_F(FirmwareUpdate, FileFailuresComeBeforeTheBoard) {
     EXPECT_TRUE(board->state().requests.empty());
 }
 
+// The file is resized at the first progress post, after it was opened and before the
+// first chunk is read.
+TEST_F(FirmwareUpdate, AFileThatChangesSizeFailsWithoutTheCompleteRequest) {
+    struct Row {
+        std::uint64_t size_at_start;
+        std::uint64_t size_now;
+        std::size_t bytes_sent;
+    };
+    const Row rows[] = {
+        {20480, 5000, 5000},
+        {2048, 3000, 2048},
+        {1500, 2000, 1024},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.size_now);
+        auto board = emulator.add_board();
+        const auto path = write_file(image_of(row.size_at_start));
+        posted->on_submit = [&] { std::filesystem::resize_file(path, row.size_now); };
+
+        auto outcome = update(path);
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error().to_string(), "The firmware image changed size during the update: " +
+                                                   std::to_string(row.size_at_start) + " bytes when it started, " +
+                                                   std::to_string(row.size_now) + " bytes now");
+        const auto state = board->state();
+        std::size_t sent = 0;
+        for (const kr_update_chunk_t& chunk : state.chunks) sent += chunk.length;
+        EXPECT_EQ(sent, row.bytes_sent);
+        EXPECT_EQ(count_of(state.requests, request::update_complete), 0);
+        EXPECT_LE(posted->progress().back(), 1.0);
+        emulator.remove_board(board);
+    }
+}
+
 TEST_F(FirmwareUpdate, ClosedWindowStopsTheUpdate) {
     auto board = emulator.add_board();
     posted->accepted_limit = 0;
@@ -180,7 +215,7 @@ TEST_F(FirmwareUpdate, ClosedWindowStopsTheUpdate) {
     EXPECT_EQ(count_of(board->state().requests, request::update_complete), 0);
 }
 
-TEST_F(FirmwareUpdate, WorkerPostsTheOutcomeOrSaysItCouldNot) {
+TEST_F(FirmwareUpdate, WorkerPostsTheOutcomeOrSaysItCouldNotUnlessTheWindowClosed) {
     emulator.add_board();
     firmware_update_thread(write_file(image_of(5)), 0, std::make_unique<FakeSink>(posted));
     const auto commands = posted->taken();
@@ -190,11 +225,19 @@ TEST_F(FirmwareUpdate, WorkerPostsTheOutcomeOrSaysItCouldNot) {
     ASSERT_TRUE(outcome.has_value());
     EXPECT_TRUE(outcome->has_value());
 
-    posted = std::make_shared<PostedCommands>();
-    posted->accepted_limit = 0;
-    testing::internal::CaptureStderr();
-    firmware_update_thread(write_file(image_of(5)), 0, std::make_unique<FakeSink>(posted));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not submit command\n");
+    const std::pair<kr::SinkError, const char*> refusals[] = {
+        {kr::SinkError{.closed = false}, "Could not submit command\n"},
+        {kr::SinkError{.closed = true}, ""},
+    };
+    for (const auto& [refusal, message] : refusals) {
+        SCOPED_TRACE(refusal.closed);
+        posted = std::make_shared<PostedCommands>();
+        posted->accepted_limit = 0;
+        posted->refusal = refusal;
+        testing::internal::CaptureStderr();
+        firmware_update_thread(write_file(image_of(5)), 0, std::make_unique<FakeSink>(posted));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
+    }
 }
 
 // The whole road: the chosen file, the worker on a thread, its commands handled in order

@@ -1,5 +1,5 @@
 // The GUI thread's side of a firmware update, with the worker never run.
-#include "firmware_update.h"
+#include "update_handlers.h"
 
 #include "fake_sink.h"
 #include "sample_data.h"

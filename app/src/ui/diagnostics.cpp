@@ -1,6 +1,7 @@
 #include "diagnostics.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <cstdio>
@@ -9,7 +10,7 @@
 #include <string_view>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "windows_console.h"
 #endif
 
 namespace {
@@ -35,20 +36,12 @@ Level level_of(QtMsgType type) {
     return {"FATAL", "\x1b[1;31m"};
 }
 
-#ifdef _WIN32
-// A windowed program has no console: write to the one it was started from, if any,
-// unless standard output was redirected.
-void attach_parent_console() {
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out != nullptr && out != INVALID_HANDLE_VALUE) {
-        return;
-    }
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        std::freopen("CONOUT$", "w", stdout);
-        std::freopen("CONOUT$", "w", stderr);
-    }
-}
-#endif
+// Qt drops its own debug messages unless told otherwise. These categories say, once at
+// start, how the window system was set up (the platform plugin, the screens), which is
+// what a failed or odd launch needs; the chatty ones (events, fonts, plugin scans, the
+// accessibility cache) stay off. Qt applies QT_LOGGING_RULES and QT_LOGGING_CONF after
+// these rules, so what the user sets there wins.
+constexpr char debug_rules[] = "qt.qpa.plugin.debug=true\nqt.qpa.screen.debug=true";
 
 std::mutex output_mutex;
 bool coloured = false;
@@ -93,8 +86,11 @@ bool diagnostics_coloured() {
 
 void install_console_diagnostics() {
 #ifdef _WIN32
-    attach_parent_console();
+    const bool console_shows_colour = attach_parent_console();
+#else
+    const bool console_shows_colour = true;
 #endif
-    coloured = diagnostics_coloured();
+    coloured = console_shows_colour && diagnostics_coloured();
+    QLoggingCategory::setFilterRules(QString::fromLatin1(debug_rules));
     qInstallMessageHandler(write_line);
 }

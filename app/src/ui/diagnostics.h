@@ -1,5 +1,8 @@
 // Console diagnostics: every Qt message of level debug and above goes to standard output,
-// one line each, coloured by level unless NO_COLOR is set to a non-empty value.
+// one line each, coloured by level unless NO_COLOR is set to a non-empty value or the
+// console cannot show colour (a Windows console without terminal processing). Of Qt's
+// own debug messages, those of the platform set-up are switched on; the user's logging
+// rules decide over them.
 #pragma once
 
 #include <QtGlobal>

@@ -2,7 +2,7 @@
 // the firmware-update worker's commands from its event sink.
 #pragma once
 
-#include "firmware_update.h"
+#include "update_handlers.h"
 #include "window_data.h"
 
 #include <QWidget>

@@ -28,7 +28,7 @@ std::shared_ptr<CommandQueue> CommandQueue::open(QObject* receiver, Deliver deli
 kr::Result<> CommandQueue::post(Command command) {
     std::lock_guard lock(mutex_);
     if (receiver_ == nullptr) {
-        return std::unexpected(kr::Error(kr::SinkError{}));
+        return std::unexpected(kr::Error(kr::SinkError{.closed = true}));
     }
     // Queued calls to one receiver run in the order they were queued; one still queued
     // when the receiver is destroyed is dropped with it.

@@ -18,7 +18,7 @@ public:
     static std::shared_ptr<CommandQueue> open(QObject* receiver, Deliver deliver);
 
     kr::Result<> post(Command command);
-    // From now on every post fails.
+    // On purpose: from now on every post fails with a closed SinkError.
     void close();
 
     // A new handle for a worker.

@@ -41,4 +41,5 @@ TEST_F(WindowTest, PostingFailsOnceTheWindowIsGone) {
     auto posted = sink->submit_command(progress_command(0.5));
     ASSERT_FALSE(posted);
     EXPECT_EQ(posted.error().to_string(), "Window missing for external event");
+    EXPECT_TRUE(std::get<kr::SinkError>(posted.error().cause()).closed) << "the window was closed on purpose";
 }

@@ -15,7 +15,8 @@ struct ProgramRun {
     QString err;
 };
 
-ProgramRun run_without_display(std::optional<QString> no_color) {
+ProgramRun run_without_display(std::optional<QString> no_color,
+                               std::optional<QString> logging_rules = std::nullopt) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -23,6 +24,10 @@ ProgramRun run_without_display(std::optional<QString> no_color) {
     environment.remove(QStringLiteral("NO_COLOR"));
     if (no_color) {
         environment.insert(QStringLiteral("NO_COLOR"), *no_color);
+    }
+    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (logging_rules) {
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), *logging_rules);
     }
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -53,5 +58,27 @@ TEST(LaunchTest, DiagnosticsGoToStandardOutputColouredUnlessNoColor) {
         const QString label = no_color.value_or(QStringLiteral("(unset)"));
         EXPECT_TRUE(run.out.contains(QStringLiteral("qt.qpa.xcb: could not connect to display"))) << run.out.toStdString();
         EXPECT_EQ(run.out.contains(QChar(0x1b)), coloured) << label.toStdString();
+    }
+}
+
+// The platform set-up's debug messages come before the failure, unless the user's
+// logging rules turn them off.
+TEST(LaunchTest, DebugDiagnosticsOfThePlatformSetUpUnlessTheUserSaysOtherwise) {
+    struct Case {
+        std::optional<QString> rules;
+        bool plugin_debug;
+        bool any_debug;
+    };
+    const Case cases[] = {
+        {std::nullopt, true, true},
+        {QStringLiteral("qt.qpa.plugin.debug=false"), false, false},
+        {QStringLiteral("*.debug=false"), false, false},
+    };
+    for (const auto& [rules, plugin_debug, any_debug] : cases) {
+        const ProgramRun run = run_without_display(QStringLiteral("1"), rules);
+        const std::string label =
+            rules.value_or(QStringLiteral("(unset)")).toStdString() + "\n" + run.out.toStdString();
+        EXPECT_EQ(run.out.contains(QStringLiteral(" DEBUG qt.qpa.plugin: ")), plugin_debug) << label;
+        EXPECT_EQ(run.out.contains(QStringLiteral(" DEBUG ")), any_debug) << label;
     }
 }
