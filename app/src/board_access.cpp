@@ -4,7 +4,7 @@
 
 namespace {
 
-// Steps 1 to 12 of a board read; the handle is closed on return, before a failure is
+// One whole board read, every field in turn; the handle is closed on return, before a failure is
 // turned into the fallback data.
 kr::Result<KorvelAppData> read_board(std::uint64_t index) {
     auto device = kr::device_open(index);
