@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <numeric>
 
 #include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' own allocator, which malloc statistics do not see; GCC ships no header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using korvel::Request;
