@@ -118,6 +118,7 @@ void BoardServer::join() {
 }
 
 bool BoardServer::unplugged_within(std::chrono::milliseconds wait) {
+    if (wait <= std::chrono::milliseconds::zero()) return !present_;
     std::unique_lock lock(unplug_mutex_);
     return unplugged_.wait_for(lock, wait, [this] { return !present_; });
 }
@@ -159,7 +160,7 @@ void BoardServer::accept_connections() {
 
 void BoardServer::start_session(UniqueFd fd) {
     const std::lock_guard lock(sessions_mutex_);
-    // A connection refused here is closed at once, with the lock released.
+    // A connection refused here is closed at once: its client's first request fails.
     if (!present_ || sessions_.size() >= connections_per_board) return;
     // Every message then carries its sender's credentials, an empty one too, and the end
     // of the connection carries none: that tells the two apart.
