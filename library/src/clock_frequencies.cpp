@@ -30,8 +30,9 @@ std::vector<std::int64_t> reachable_frequencies() {
             products[first * second] = true;
         }
     }
+    // Room for every quotient found (1,055 of them) from the start: growing would copy.
     std::vector<std::int64_t> frequencies;
-    frequencies.reserve(1024);
+    frequencies.reserve(2048);
     for (std::int64_t oscillator = oscillator_min; oscillator <= oscillator_max; oscillator += oscillator_step) {
         for (std::size_t product = 1; product < products.size(); ++product) {
             if (!products[product]) {
