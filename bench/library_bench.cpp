@@ -63,6 +63,11 @@ bool update(kr_device* device) {
 double first_internal_call_seconds() {
     const ChildProcess child([](int connection) {
         const OpenBoard board;
+        // The same request with the external clock first, which is not checked: the time is
+        // then the check's and one request's, not also the emulator's start of a connection
+        // or this process's first run through the request path.
+        for (int warm = 0; warm < 1000; ++warm) kr_device_set_clock(board.get(), &external);
+        std::chrono::steady_clock::now();
         const auto start = std::chrono::steady_clock::now();
         const kr_rc_t rc = kr_device_set_clock(board.get(), &internal);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
