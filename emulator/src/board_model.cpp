@@ -248,6 +248,9 @@ std::int32_t BoardModel::write_chunk(std::span<const std::uint8_t> input) {
     const std::uint32_t length = wire::get_u32(input.data() + offsetof(kr_update_chunk_t, length));
     if (length < 1 || length > sizeof kr_update_chunk_t::data || offset != received_) return KR_RC_INVALID_DATA;
     const auto data = input.subspan(offsetof(kr_update_chunk_t, data), length);
+    // A new image is most likely as long as the last: room for that from the first chunk
+    // saves copying as it grows. Room not yet written takes no memory.
+    if (incoming_.empty()) incoming_.reserve(state_.image.size());
     incoming_.insert(incoming_.end(), data.begin(), data.end());
     chunk_lengths_.push_back(length);
     received_ += length;
