@@ -4,6 +4,7 @@
 #include "platform/wire.h"
 #include "pll.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstddef>
@@ -75,7 +76,12 @@ BoardModel::BoardModel(const BoardConfig& config)
 
 BoardState BoardModel::state() const {
     const std::lock_guard lock(mutex_);
-    return state_;
+    BoardState copy = state_;
+    copy.chunks = written_chunks();
+    auto& requests = copy.requests;
+    if (requests.size() > request_log_length)
+        requests.erase(requests.begin(), requests.end() - request_log_length);
+    return copy;
 }
 
 void BoardModel::modify(const std::function<void(BoardState&)>& change) {
@@ -113,6 +119,9 @@ void BoardModel::answer(std::span<const std::uint8_t> request, Reply& reply) {
     const wire::RequestHeader header = wire::get_request_header(request.data());
     const auto number = request_of(header.code);
     if (!number) return fail(ENOTTY);
+    // Trimmed by halves, so that remembering a request costs the same every time.
+    if (state_.requests.size() == 2 * request_log_length)
+        state_.requests.erase(state_.requests.begin(), state_.requests.begin() + request_log_length);
     state_.requests.push_back(*number);
 
     const RequestShape shape = request_shapes[*number];
@@ -164,7 +173,9 @@ std::int32_t BoardModel::perform(std::uint32_t request, std::span<const std::uin
         case Request::update_reset:
             state_.update_status = KR_UPDATE_STATUS_IDLE;
             state_.update_error = KR_RC_SUCCESS;
-            state_.chunks.clear();
+            chunk_lengths_.clear();
+            received_ = 0;
+            incoming_ = {};
             return KR_RC_SUCCESS;
         case Request::get_id_led_state:
             wire::put_u32(payload.data(), state_.id_led_state);
@@ -233,23 +244,47 @@ kr_update_status_t BoardModel::poll_update() {
 // Chunks come in order: each starts where the image received so far ends.
 std::int32_t BoardModel::write_chunk(std::span<const std::uint8_t> input) {
     if (state_.update_status != update_status_ready) return KR_RC_UPDATE_INVALID_STATUS;
-    kr_update_chunk_t chunk;
-    std::memcpy(&chunk, input.data(), sizeof chunk);
-    std::uint64_t received = 0;
-    for (const kr_update_chunk_t& earlier : state_.chunks) received += earlier.length;
-    if (chunk.length < 1 || chunk.length > sizeof chunk.data || chunk.offset != received)
-        return KR_RC_INVALID_DATA;
-    state_.chunks.push_back(chunk);
+    const std::uint32_t offset = wire::get_u32(input.data() + offsetof(kr_update_chunk_t, offset));
+    const std::uint32_t length = wire::get_u32(input.data() + offsetof(kr_update_chunk_t, length));
+    if (length < 1 || length > sizeof kr_update_chunk_t::data || offset != received_) return KR_RC_INVALID_DATA;
+    const auto data = input.subspan(offsetof(kr_update_chunk_t, data), length);
+    // A new image is most likely as long as the last: room for that from the first chunk
+    // saves copying as it grows. Room not yet written takes no memory.
+    if (incoming_.empty()) incoming_.reserve(state_.image.size());
+    incoming_.insert(incoming_.end(), data.begin(), data.end());
+    chunk_lengths_.push_back(length);
+    received_ += length;
     ++chunks_;
     return KR_RC_SUCCESS;
+}
+
+std::vector<kr_update_chunk_t> BoardModel::written_chunks() const {
+    std::vector<kr_update_chunk_t> chunks(chunk_lengths_.size());
+    const std::size_t completed = static_cast<std::size_t>(received_) - incoming_.size();
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        kr_update_chunk_t& chunk = chunks[i];
+        chunk.offset = static_cast<std::uint32_t>(offset);
+        chunk.length = chunk_lengths_[i];
+        const std::span<const std::uint8_t> bytes =
+            offset < completed ? std::span<const std::uint8_t>(state_.image).subspan(std::min(offset, state_.image.size()))
+                               : std::span<const std::uint8_t>(incoming_).subspan(offset - completed);
+        std::copy_n(bytes.begin(), std::min<std::size_t>(chunk.length, bytes.size()), chunk.data);
+        offset += chunk.length;
+    }
+    return chunks;
 }
 
 // The image takes effect: the board now runs a firmware one patch level up.
 std::int32_t BoardModel::complete_update() {
     if (state_.update_status != update_status_ready) return KR_RC_UPDATE_INVALID_STATUS;
-    state_.image.clear();
-    for (const kr_update_chunk_t& chunk : state_.chunks)
-        state_.image.insert(state_.image.end(), chunk.data, chunk.data + chunk.length);
+    // Chunks written before an earlier completion, with no reset since, open this image
+    // too; the image of that completion holds them.
+    const std::size_t earlier =
+        std::min(static_cast<std::size_t>(received_) - incoming_.size(), state_.image.size());
+    incoming_.insert(incoming_.begin(), state_.image.begin(), state_.image.begin() + earlier);
+    state_.image = std::move(incoming_);
+    incoming_ = {};
     ++state_.updates_completed;
     kr_version_t& version = state_.firmware_version;
     ++version.patch;

@@ -38,6 +38,7 @@ public:
 private:
     std::int32_t perform(std::uint32_t request, std::span<const std::uint8_t> input,
                          std::span<std::uint8_t> payload);
+    std::vector<kr_update_chunk_t> written_chunks() const;
     kr_update_status_t poll_update();
     std::int32_t write_chunk(std::span<const std::uint8_t> input);
     std::int32_t complete_update();
@@ -52,6 +53,12 @@ private:
     unsigned busy_polls_seen_ = 0;
     std::uint64_t answered_ = 0;  // since the faults were set
     std::uint64_t chunks_ = 0;    // written since the faults were set
+    // The chunks written since the last reset: their lengths, one after the other from
+    // offset 0, and their bytes, those before the last completion in the image and the
+    // rest here.
+    std::vector<std::uint32_t> chunk_lengths_;
+    std::uint64_t received_ = 0;  // their lengths' sum
+    std::vector<std::uint8_t> incoming_;
 };
 
 }  // namespace korvel::emulator

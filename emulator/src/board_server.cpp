@@ -4,9 +4,10 @@
 #include "platform/wire.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -71,7 +72,7 @@ std::optional<UniqueFd> listen_at(const std::filesystem::path& path) {
 
 BoardServer::BoardServer(const BoardConfig& config, std::filesystem::path socket_path, UniqueFd listener)
     : model_(config), socket_path_(std::move(socket_path)), listener_(std::move(listener)),
-      wake_(::eventfd(0, EFD_CLOEXEC)) {
+      wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (!wake_) throw std::system_error(errno, std::generic_category(), "eventfd");
     acceptor_ = std::thread([this] { accept_connections(); });
 }
@@ -89,35 +90,60 @@ const std::filesystem::path& BoardServer::socket_path() const { return socket_pa
 bool BoardServer::present() const { return present_; }
 
 void BoardServer::unplug() {
-    if (!present_.exchange(false)) return;
+    {
+        const std::lock_guard lock(unplug_mutex_);
+        if (!present_.exchange(false)) return;
+    }
     ::unlink(socket_path_.c_str());
+    unplugged_.notify_all();
+    {
+        // Wakes a thread blocked in receiving and one blocked in sending to a client
+        // that never reads alike.
+        const std::lock_guard lock(sessions_mutex_);
+        for (Session& session : sessions_)
+            if (session.fd) ::shutdown(session.fd.get(), SHUT_RDWR);
+    }
+    wake_acceptor();
+}
+
+void BoardServer::join() {
+    if (acceptor_.joinable()) acceptor_.join();
+    std::list<Session> sessions;
+    {
+        // Joined outside the lock, which each session takes on its way out.
+        const std::lock_guard lock(sessions_mutex_);
+        sessions.swap(sessions_);
+    }
+    for (Session& session : sessions) session.thread.join();
+}
+
+bool BoardServer::unplugged_within(std::chrono::milliseconds wait) {
+    if (wait <= std::chrono::milliseconds::zero()) return !present_;
+    std::unique_lock lock(unplug_mutex_);
+    return unplugged_.wait_for(lock, wait, [this] { return !present_; });
+}
+
+void BoardServer::wake_acceptor() {
     const std::uint64_t one = 1;
     while (::write(wake_.get(), &one, sizeof one) < 0 && errno == EINTR) {
     }
 }
 
-void BoardServer::join() {
-    if (acceptor_.joinable()) acceptor_.join();
-    const std::lock_guard lock(sessions_mutex_);
-    for (Session& session : sessions_) session.thread.join();
-    sessions_.clear();
-}
-
-bool BoardServer::unplugged_within(std::chrono::milliseconds wait) const {
-    if (wait <= std::chrono::milliseconds::zero()) return false;
-    pollfd wake{wake_.get(), POLLIN, 0};
-    const auto milliseconds = std::min<std::chrono::milliseconds::rep>(wait.count(), std::numeric_limits<int>::max());
-    return ::poll(&wake, 1, static_cast<int>(milliseconds)) > 0;
-}
-
 void BoardServer::accept_connections() {
-    while (true) {
+    while (present_) {
         pollfd fds[2] = {{wake_.get(), POLLIN, 0}, {listener_.get(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        if (fds[0].revents != 0 || (fds[1].revents & (POLLERR | POLLNVAL)) != 0) break;
+        if (fds[0].revents != 0) {
+            std::uint64_t count = 0;
+            while (::read(wake_.get(), &count, sizeof count) < 0 && errno == EINTR) {
+            }
+            join_finished_sessions();
+            continue;
+        }
+        if ((fds[1].revents & (POLLERR | POLLNVAL)) != 0) break;
         if ((fds[1].revents & POLLIN) == 0) continue;
         UniqueFd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!fd) {
@@ -126,7 +152,6 @@ void BoardServer::accept_connections() {
                 if (unplugged_within(std::chrono::milliseconds(10))) break;
             continue;
         }
-        join_finished_sessions();
         start_session(std::move(fd));
     }
     // Connections still waiting to be accepted are refused with the listener.
@@ -135,6 +160,12 @@ void BoardServer::accept_connections() {
 
 void BoardServer::start_session(UniqueFd fd) {
     const std::lock_guard lock(sessions_mutex_);
+    // A connection refused here is closed at once: its client's first request fails.
+    if (!present_ || sessions_.size() >= connections_per_board) return;
+    // Every message then carries its sender's credentials, an empty one too, and the end
+    // of the connection carries none: that tells the two apart.
+    const int on = 1;
+    if (::setsockopt(fd.get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) return;
     Session& session = sessions_.emplace_back();
     session.fd = std::move(fd);
     try {
@@ -159,27 +190,23 @@ void BoardServer::join_finished_sessions() {
 void BoardServer::serve(Session& session) {
     const int fd = session.fd.get();
     std::vector<std::uint8_t> request(request_buffer_size);
+    alignas(cmsghdr) std::array<std::byte, CMSG_SPACE(sizeof(ucred))> credentials;
     Reply reply;
     while (true) {
-        pollfd fds[2] = {{wake_.get(), POLLIN, 0}, {fd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (fds[0].revents != 0) break;
-        if ((fds[1].revents & POLLIN) == 0) break;  // the client hung up or the socket failed
-
         iovec buffer{request.data(), request.size()};
         msghdr message{};
         message.msg_iov = &buffer;
         message.msg_iovlen = 1;
-        const ssize_t received = ::recvmsg(fd, &message, MSG_DONTWAIT);
+        message.msg_control = credentials.data();
+        message.msg_controllen = credentials.size();
+        const ssize_t received = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
         if (received < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
+            if (errno == EINTR) continue;
             break;
         }
-        // An empty message is a malformed request; the end of the connection reads the same.
-        if (received == 0 && (fds[1].revents & POLLHUP) != 0) break;
+        // The end of input: the client closed or shut down its writing side, or the board
+        // was unplugged. An empty message is a malformed request and is answered.
+        if (received == 0 && message.msg_controllen == 0) break;
 
         if (unplugged_within(model_.delay())) break;
         model_.answer(std::span(request.data(), static_cast<std::size_t>(received)), reply);
@@ -189,8 +216,16 @@ void BoardServer::serve(Session& session) {
         if (sent < 0) break;
         if (reply.unplug) unplug();
     }
-    session.fd.reset();
-    session.finished = true;
+    end_session(session);
+}
+
+void BoardServer::end_session(Session& session) {
+    {
+        const std::lock_guard lock(sessions_mutex_);
+        session.fd.reset();
+        session.finished = true;
+    }
+    wake_acceptor();
 }
 
 }  // namespace korvel::emulator

@@ -1,6 +1,7 @@
 // One plugged-in board: its socket in the class folder, a thread that accepts
 // connections and one thread per connection that answers its requests from the board's
-// model. Unplugging wakes every thread, and each closes its own socket on the way out.
+// model. Unplugging shuts every connection down, which ends its thread whatever its client
+// does; each thread closes its own socket on the way out.
 #pragma once
 
 #include "board_model.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <list>
 #include <mutex>
@@ -37,30 +39,35 @@ public:
     const std::filesystem::path& socket_path() const override;
     bool present() const override;
 
-    // Removes the socket and tells every thread to stop; returns at once, so a
-    // connection's own thread may call it. Later calls do nothing.
+    // Removes the socket and stops every thread: the connections are shut down, so that no
+    // client can hold its thread. Returns at once, so a connection's own thread may call
+    // it. Later calls do nothing.
     void unplug();
     // Waits for the threads that unplug() stopped; never from one of them.
     void join();
 
 private:
     struct Session {
-        UniqueFd fd;
+        UniqueFd fd;  // closed, under sessions_mutex_, by the session's thread
         std::thread thread;
-        std::atomic<bool> finished{false};
+        bool finished = false;
     };
 
     void accept_connections();
     void start_session(UniqueFd fd);
     void join_finished_sessions();
     void serve(Session& session);
-    bool unplugged_within(std::chrono::milliseconds wait) const;
+    void end_session(Session& session);
+    void wake_acceptor();
+    bool unplugged_within(std::chrono::milliseconds wait);
 
     BoardModel model_;
     const std::filesystem::path socket_path_;
     UniqueFd listener_;
-    UniqueFd wake_;  // readable from the moment the board is unplugged
+    UniqueFd wake_;  // readable once the board is unplugged or a session has ended
     std::atomic<bool> present_{true};
+    std::mutex unplug_mutex_;
+    std::condition_variable unplugged_;
     std::mutex sessions_mutex_;
     std::list<Session> sessions_;
     std::thread acceptor_;

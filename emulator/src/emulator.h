@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,14 @@ struct BoardConfig {
     unsigned busy_polls = 0;                        // ... and for at least this many status polls
 };
 
+// The request numbers a board remembers, the most recent last: enough for any test that
+// reads them, and a board left running does not grow with every request.
+inline constexpr std::size_t request_log_length = 4096;
+
+// Connections one board serves at a time. One beyond them is closed as soon as it is
+// accepted, so its first request fails as with a board that has gone (ENODEV).
+inline constexpr std::size_t connections_per_board = 256;
+
 // Everything a board holds. state() hands out a copy.
 struct BoardState {
     kr_version_t driver_version{};
@@ -48,11 +57,13 @@ struct BoardState {
     // Firmware update machine: idle, busy once started, then 2 (ready) until completed.
     kr_update_status_t update_status = KR_UPDATE_STATUS_IDLE;
     kr_rc_t update_error = 0;
-    std::vector<kr_update_chunk_t> chunks;  // as received since the last reset
-    std::vector<std::uint8_t> image;        // the last image completed
+    // As received since the last reset, the bytes after each chunk's length zero. The
+    // board holds their bytes once, as the image they make up; a copy is made only here.
+    std::vector<kr_update_chunk_t> chunks;
+    std::vector<std::uint8_t> image;  // the last image completed
     unsigned updates_completed = 0;
 
-    std::vector<std::uint32_t> requests;  // request numbers received, in order
+    std::vector<std::uint32_t> requests;  // the last request numbers received, in order
 };
 
 enum class UpdateFault {

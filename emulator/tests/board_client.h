@@ -5,6 +5,7 @@
 #include "driver_requests.h"
 #include "emulator.h"
 #include "platform.h"
+#include "platform/wire.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -109,4 +113,23 @@ inline UpdateStatus update_status(const BoardClient& client) {
         std::memcpy(&status.second, answer.payload.data() + 4, 4);
     }
     return status;
+}
+
+// A connection of our own to a board's socket, to send whatever messages a test needs.
+inline int connect_raw(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.native().copy(address.sun_path, path.native().size());
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+}
+
+// Request `r` as one message, its input all zero, offering room for its whole reply.
+inline Bytes request_message(korvel::Request r) {
+    const korvel::RequestShape shape = korvel::shape_of(r);
+    Bytes message(korvel::wire::request_header_size + shape.data);
+    korvel::wire::put_request_header(message.data(),
+                                     {korvel::ioctl_code(r), korvel::status_word_size + shape.payload});
+    return message;
 }

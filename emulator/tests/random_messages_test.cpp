@@ -6,21 +6,11 @@
 #include <random>
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using korvel::Request;
 
 namespace {
-
-int connect_raw(const std::filesystem::path& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.native().copy(address.sun_path, path.native().size());
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    return fd;
-}
 
 // Mostly near misses of real requests: a known code with a wrong length, an odd offered
 // length, random data; now and then plain noise of any length.

@@ -1,5 +1,6 @@
 // The 18 requests as the emulated driver answers them.
 #include "board_client.h"
+#include "board_model.h"
 
 #include <cerrno>
 
@@ -141,6 +142,19 @@ TEST_F(Requests, EveryRequestOfTheRightShapeIsAnswered) {
         sent.push_back(n);
     }
     EXPECT_EQ(board->state().requests, sent);
+}
+
+TEST(RequestLog, HoldsTheLastRequestsOnly) {
+    korvel::emulator::BoardModel model({});
+    korvel::emulator::Reply reply;
+    std::vector<std::uint32_t> sent;
+    for (std::size_t i = 0; i < 3 * korvel::emulator::request_log_length + 5; ++i) {
+        const auto n = static_cast<std::uint32_t>(i % korvel::request_count);
+        model.answer(request_message(static_cast<Request>(n)), reply);
+        sent.push_back(n);
+    }
+    EXPECT_EQ(model.state().requests,
+              std::vector<std::uint32_t>(sent.end() - korvel::emulator::request_log_length, sent.end()));
 }
 
 TEST_F(Requests, MalformedRequestsFailTheCall) {

@@ -1,9 +1,18 @@
 // The emulated board's firmware-update machine: reset, start, busy, ready, the chunks in
 // order, completion.
 #include "board_client.h"
+#include "board_model.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <numeric>
+
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' own allocator, which malloc statistics do not see; GCC ships no header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using korvel::Request;
 using korvel::emulator::BoardConfig;
@@ -12,6 +21,16 @@ using korvel::emulator::UpdateFault;
 namespace {
 
 constexpr std::int32_t ready = 2;
+
+// Bytes that the process holds on its heap.
+std::int64_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+#endif
+}
 
 BoardConfig busy_twice() {
     BoardConfig config;
@@ -98,6 +117,32 @@ TEST_F(Update, ResetEndsAnUpdateAndKeepsTheLastImage) {
     EXPECT_TRUE(board->state().chunks.empty());
     EXPECT_EQ(board->state().image.size(), 5u);
     EXPECT_EQ(client.send(Request::update_complete).status, KR_RC_UPDATE_INVALID_STATUS);
+}
+
+TEST(UpdateMemory, TheBoardHoldsTheImageOnceWhileItIsWrittenAndAfter) {
+    korvel::emulator::BoardModel model({});
+    korvel::emulator::Reply reply;
+    // The status word of the answer to `r`, or -1 when the call itself failed.
+    const auto status = [&](Request r, const Bytes& input = {}) {
+        Bytes message = request_message(r);
+        std::copy(input.begin(), input.end(), message.begin() + korvel::wire::request_header_size);
+        model.answer(message, reply);
+        return reply.message.size() < 8 ? -1 : static_cast<std::int32_t>(korvel::wire::get_u32(reply.message.data() + 4));
+    };
+    ASSERT_EQ(status(Request::update_start_async), 0);
+    ASSERT_EQ(status(Request::update_get_status), 0);
+
+    constexpr std::int64_t image_size = 4 << 20;
+    const std::int64_t before = heap_in_use();
+    std::int64_t peak = 0;
+    for (std::uint32_t offset = 0; offset < image_size; offset += 1024) {
+        ASSERT_EQ(status(Request::update_write, chunk(offset, 1024)), 0) << offset;
+        peak = std::max(peak, heap_in_use() - before);
+    }
+    ASSERT_EQ(status(Request::update_complete), 0);
+    peak = std::max(peak, heap_in_use() - before);
+    EXPECT_LE(peak, image_size + image_size / 16);
+    EXPECT_EQ(model.state().image.size(), static_cast<std::size_t>(image_size));
 }
 
 TEST(UpdatePreparation, StaysBusyForThePreparationTime) {

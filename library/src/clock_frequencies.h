@@ -7,7 +7,7 @@
 
 namespace korvel {
 
-// Ascending, duplicates kept; built by the first call, once per process.
+// Ascending, each once; built by the first call, once per process.
 const std::vector<std::int64_t>& valid_clock_frequencies();
 
 // Raises invalid_frequency, with the nearest frequencies the PLL can make in its text,

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <set>
 #include <thread>
 #include <vector>
@@ -11,17 +13,42 @@
 namespace korvel {
 namespace {
 
-TEST(ValidClockFrequencies, HoldsEveryWholeQuotientOfThePll) {
+// Every whole quotient of the PLL's oscillator by its two dividers, combination by
+// combination, with how often each comes out.
+std::map<std::int64_t, int> whole_quotients() {
+    std::map<std::int64_t, int> quotients;
+    for (std::int64_t oscillator = 1'800'000'000; oscillator <= 2'200'000'000; oscillator += 10'000'000) {
+        for (int first = 2; first <= 6; ++first) {
+            for (int second = 1; second <= 32; ++second) {
+                const double frequency = static_cast<double>(oscillator) / (first * second);
+                if (std::floor(frequency) == std::ceil(frequency)) {
+                    ++quotients[static_cast<std::int64_t>(frequency)];
+                }
+            }
+        }
+    }
+    return quotients;
+}
+
+TEST(ValidClockFrequencies, HoldsEveryWholeQuotientOfThePllOnceInOrder) {
     const auto& table = valid_clock_frequencies();
-    EXPECT_EQ(table.size(), 2023u);
-    EXPECT_TRUE(std::is_sorted(table.begin(), table.end()));
+    const auto quotients = whole_quotients();
+    std::vector<std::int64_t> expected;
+    int combinations = 0;
+    for (const auto& [frequency, count] : quotients) {
+        expected.push_back(frequency);
+        combinations += count;
+    }
+    EXPECT_EQ(combinations, 2023);
+    EXPECT_EQ(quotients.at(30'000'000), 18);
+    EXPECT_EQ(table, expected);
+    EXPECT_EQ(table.size(), 863u);
+
     const std::set<std::int64_t> distinct(table.begin(), table.end());
-    EXPECT_EQ(distinct.size(), 863u);
     EXPECT_EQ(table.front(), 9'375'000);
     EXPECT_EQ(table.back(), 1'100'000'000);
     EXPECT_EQ(std::vector<std::int64_t>(distinct.begin(), std::next(distinct.begin(), 5)),
               (std::vector<std::int64_t>{9'375'000, 9'531'250, 9'687'500, 9'843'750, 10'000'000}));
-    EXPECT_EQ(std::count(table.begin(), table.end(), 30'000'000), 18);
     for (std::int64_t f = 900'000'000; f <= 1'100'000'000; f += 5'000'000) {
         EXPECT_TRUE(distinct.contains(f)) << f;
     }
@@ -44,7 +71,7 @@ TEST(ValidClockFrequencies, IsBuiltOnceWhenSeveralThreadsNeedItFirst) {
     }
     for (const auto* s : seen) {
         EXPECT_EQ(s, &valid_clock_frequencies());
-        EXPECT_EQ(s->size(), 2023u);
+        EXPECT_EQ(s->size(), 863u);
     }
 }
 
