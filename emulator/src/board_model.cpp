@@ -4,6 +4,9 @@
 #include "platform/wire.h"
 #include "pll.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -21,6 +24,18 @@ static_assert(std::endian::native == std::endian::little,
 
 // The clock a board starts with: its PLL at 100 MHz.
 constexpr kr_clock_t power_on_clock{KR_CLOCK_SOURCE_INTERNAL, 100'000'000};
+
+// Makes the whole room of `bytes` writable in one system call. A page that is first
+// written one chunk at a time costs a trap each, and traps are dear on virtual machines:
+// they were most of an update's time. Only a hint: where the system cannot, the pages
+// come one by one as before.
+void populate_room(std::vector<std::uint8_t>& bytes) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const auto first = (start + page - 1) & ~(page - 1);
+    const auto end = (start + bytes.capacity()) & ~(page - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
 
 void copy_text(char* field, std::size_t size, const std::string& text, const char* what) {
     if (text.size() > size) throw std::invalid_argument(std::string(what) + " is longer than 32 bytes: " + text);
@@ -249,8 +264,11 @@ std::int32_t BoardModel::write_chunk(std::span<const std::uint8_t> input) {
     if (length < 1 || length > sizeof kr_update_chunk_t::data || offset != received_) return KR_RC_INVALID_DATA;
     const auto data = input.subspan(offsetof(kr_update_chunk_t, data), length);
     // A new image is most likely as long as the last: room for that from the first chunk
-    // saves copying as it grows. Room not yet written takes no memory.
-    if (incoming_.empty()) incoming_.reserve(state_.image.size());
+    // saves copying as it grows.
+    if (incoming_.empty()) {
+        incoming_.reserve(state_.image.size());
+        populate_room(incoming_);
+    }
     incoming_.insert(incoming_.end(), data.begin(), data.end());
     chunk_lengths_.push_back(length);
     received_ += length;
