@@ -30,7 +30,7 @@ std::vector<std::int64_t> reachable_frequencies() {
             products[first * second] = true;
         }
     }
-    // Room for every quotient found (1,055 of them) from the start: growing would copy.
+    // More room than the 1,055 quotients found, from the start: growing would copy.
     std::vector<std::int64_t> frequencies;
     frequencies.reserve(2048);
     for (std::int64_t oscillator = oscillator_min; oscillator <= oscillator_max; oscillator += oscillator_step) {

@@ -24,6 +24,7 @@ static_assert(std::is_same_v<Handle, HANDLE>);
 static_assert(cr_success == CR_SUCCESS);
 static_assert(cr_out_of_memory == CR_OUT_OF_MEMORY);
 static_assert(cr_buffer_small == CR_BUFFER_SMALL);
+static_assert(cr_invalid_data == CR_INVALID_DATA);
 static_assert(cr_access_denied == CR_ACCESS_DENIED);
 static_assert(generic_read == GENERIC_READ);
 static_assert(generic_write == GENERIC_WRITE);
