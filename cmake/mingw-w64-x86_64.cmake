@@ -33,16 +33,25 @@ endforeach()
 # nothing outside the build folder changes. Wine finds the runtime DLLs in one folder of
 # links, since WINEPATH's list separator would not survive the test commands. Without
 # Wine the build still works.
+#
+# Debian's Wine has no preloader to keep Wine's fixed addresses free before Linux lays out
+# the process, so about one start in a few thousand fails where a randomised mapping took
+# them ("failed to map the shared user data", status c0000018). KORVEL_WINE_RUN starts a
+# command without address-space randomisation, which every Wine process under it inherits,
+# those a test starts itself among them. Wine's own errors stay on, so that a start that
+# fails says why. Wine names files in the locale's character set: a UTF-8 one holds every
+# name the tests make, whatever the caller's locale.
 find_program(KORVEL_WINE64 wine64 PATHS /usr/lib/wine)
-if(KORVEL_WINE64 AND NOT CMAKE_IN_TRY_COMPILE)
+find_program(KORVEL_SETARCH setarch)
+if(KORVEL_WINE64 AND KORVEL_SETARCH AND NOT CMAKE_IN_TRY_COMPILE)
   set(korvel_runtime_dlls ${CMAKE_BINARY_DIR}/mingw-runtime)
   file(MAKE_DIRECTORY ${korvel_runtime_dlls})
   foreach(dll_path IN LISTS KORVEL_MINGW_RUNTIME_DLLS)
     cmake_path(GET dll_path FILENAME dll)
     file(CREATE_LINK ${dll_path} ${korvel_runtime_dlls}/${dll} SYMBOLIC)
   endforeach()
-  set(KORVEL_WINE_ENVIRONMENT
-    WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d)
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_COMMAND} -E env ${KORVEL_WINE_ENVIRONMENT} WINEPATH=Z:${korvel_runtime_dlls} ${KORVEL_WINE64})
+  set(KORVEL_WINE_RUN ${KORVEL_SETARCH} -R ${CMAKE_COMMAND} -E env
+    WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=fixme-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d
+    LC_ALL=C.UTF-8)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVEL_WINE_RUN} WINEPATH=Z:${korvel_runtime_dlls} ${KORVEL_WINE64})
 endif()
