@@ -1,7 +1,7 @@
 # Cross-build for 64-bit Windows with Debian's MinGW-w64 (POSIX threads) compilers:
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #         -DKORVEL_BUILD_APP=OFF -DKORVEL_BUILD_BENCH=OFF
-# Test programs run under Wine. scripts/test-windows does all of it.
+# Test programs run under Wine (cmake/KorvelWine.cmake). scripts/test-windows does all of it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -28,30 +28,3 @@ foreach(dll IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   file(REAL_PATH ${dll_path} dll_path)
   list(APPEND KORVEL_MINGW_RUNTIME_DLLS ${dll_path})
 endforeach()
-
-# Programs built here run under Wine, in a Wine prefix of the build folder's own, so
-# nothing outside the build folder changes. Wine finds the runtime DLLs in one folder of
-# links, since WINEPATH's list separator would not survive the test commands. Without
-# Wine the build still works.
-#
-# Debian's Wine has no preloader to keep Wine's fixed addresses free before Linux lays out
-# the process, so about one start in a few thousand fails where a randomised mapping took
-# them ("failed to map the shared user data", status c0000018). KORVEL_WINE_RUN starts a
-# command without address-space randomisation, which every Wine process under it inherits,
-# those a test starts itself among them. Wine's own errors stay on, so that a start that
-# fails says why. Wine names files in the locale's character set: a UTF-8 one holds every
-# name the tests make, whatever the caller's locale.
-find_program(KORVEL_WINE64 wine64 PATHS /usr/lib/wine)
-find_program(KORVEL_SETARCH setarch)
-if(KORVEL_WINE64 AND KORVEL_SETARCH AND NOT CMAKE_IN_TRY_COMPILE)
-  set(korvel_runtime_dlls ${CMAKE_BINARY_DIR}/mingw-runtime)
-  file(MAKE_DIRECTORY ${korvel_runtime_dlls})
-  foreach(dll_path IN LISTS KORVEL_MINGW_RUNTIME_DLLS)
-    cmake_path(GET dll_path FILENAME dll)
-    file(CREATE_LINK ${dll_path} ${korvel_runtime_dlls}/${dll} SYMBOLIC)
-  endforeach()
-  set(KORVEL_WINE_RUN ${KORVEL_SETARCH} -R ${CMAKE_COMMAND} -E env
-    WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=fixme-all WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d
-    LC_ALL=C.UTF-8)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVEL_WINE_RUN} WINEPATH=Z:${korvel_runtime_dlls} ${KORVEL_WINE64})
-endif()
