@@ -24,26 +24,26 @@ namespace {
 
 #ifdef _WIN32
 
-[[noreturn]] void fail_to_open(const std::string& path) {
-    spdlog::throw_spdlog_ex("Failed opening the log file " + path + ", Windows error " +
-                            std::to_string(GetLastError()));
-}
-
 // Another process may still be writing to the log when this one empties it: every line
 // goes through a handle that may only append, so that it lands at the end of the file
-// as it is then, whoever emptied it. Neither handle passes to child processes.
+// as it is then, whoever emptied it. That handle is opened first, and the file emptied
+// through a second one only while it is held: a program that opens the log without
+// sharing writes (a viewer, a scanner) then either keeps this process from the log, which
+// it leaves as it was, or finds it held, and can never leave it emptied without this
+// failure's line. Where the emptying alone is refused, lines go on after the old ones.
+// Neither handle passes to child processes.
 int open_emptied_descriptor(const std::string& path) {
     constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    const HANDLE emptied =
-        CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (emptied == INVALID_HANDLE_VALUE) {
-        fail_to_open(path);
-    }
-    CloseHandle(emptied);
     const HANDLE appending = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, share, nullptr, OPEN_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (appending == INVALID_HANDLE_VALUE) {
-        fail_to_open(path);
+        spdlog::throw_spdlog_ex("Failed opening the log file " + path + ", Windows error " +
+                                std::to_string(GetLastError()));
+    }
+    const HANDLE emptying =
+        CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (emptying != INVALID_HANDLE_VALUE) {
+        CloseHandle(emptying);
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(appending), _O_WRONLY | _O_APPEND | _O_BINARY);
     if (fd == -1) {
