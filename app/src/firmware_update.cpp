@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -102,17 +101,18 @@ kr::Result<> write_image(const kr::DeviceHandle& device, ImageFile& file, std::u
 }  // namespace
 
 kr::Result<> update_firmware(const std::filesystem::path& path, std::uint64_t index, EventSink& sink) {
-    std::error_code size_error;
-    const std::uint64_t size = std::filesystem::file_size(path, size_error);
-    if (size_error) {
-        return std::unexpected(kr::Error(kr::IoError{size_error}));
-    }
-    if (size > max_image_size) {
-        return std::unexpected(kr::Error(kr::ImageTooLarge{size}));
-    }
     auto file = ImageFile::open(path);
     if (!file) {
         return kr::failure_of(file);
+    }
+    // The open file's own size: the path may name another file by now.
+    auto length = file->length();
+    if (!length) {
+        return kr::failure_of(length);
+    }
+    const std::uint64_t size = *length;
+    if (size > max_image_size) {
+        return std::unexpected(kr::Error(kr::ImageTooLarge{size}));
     }
     if (auto posted = sink.submit_command(progress_command(0.0)); !posted) {
         return posted;

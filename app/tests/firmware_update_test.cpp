@@ -1,6 +1,7 @@
 // The update worker against the real library and an emulated board.
 #include "firmware_update.h"
 
+#include "before_open.h"
 #include "board_access.h"
 #include "board_requests.h"
 #include "fake_sink.h"
@@ -28,8 +29,8 @@ std::vector<std::uint8_t> image_of(std::size_t size) {
     return image;
 }
 
-std::filesystem::path write_file(const std::vector<std::uint8_t>& bytes) {
-    const auto path = std::filesystem::temp_directory_path() / "image.bin";
+std::filesystem::path write_file(const std::vector<std::uint8_t>& bytes, const char* name = "image.bin") {
+    const auto path = std::filesystem::temp_directory_path() / name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     return path;
@@ -195,6 +196,28 @@ TEST_F(FirmwareUpdate, AFileThatChangesSizeFailsWithoutTheCompleteRequest) {
         EXPECT_EQ(sent, row.bytes_sent);
         EXPECT_EQ(count_of(state.requests, request::update_complete), 0);
         EXPECT_LE(posted->progress().back(), 1.0);
+        emulator.remove_board(board);
+    }
+}
+
+// Another program puts a new image in the chosen file's place as the worker opens it:
+// the board gets the file that was opened, whole.
+TEST_F(FirmwareUpdate, TheImageIsTheFileThatWasOpened) {
+    for (const std::size_t replacement_size : {5000u, 1500u}) {
+        SCOPED_TRACE(replacement_size);
+        posted = std::make_shared<PostedCommands>();
+        auto board = emulator.add_board();
+        const auto path = write_file(image_of(3000));
+        std::vector<std::uint8_t> replacement = image_of(replacement_size);
+        std::reverse(replacement.begin(), replacement.end());
+        before_next_open(path, [&] {
+            std::filesystem::rename(write_file(replacement, "replacement.bin"), path);
+        });
+
+        auto outcome = update(path);
+        ASSERT_TRUE(outcome.has_value()) << outcome.error().to_string();
+        EXPECT_EQ(board->state().image, replacement);
+        EXPECT_EQ(posted->progress().back(), 1.0);
         emulator.remove_board(board);
     }
 }
