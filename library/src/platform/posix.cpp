@@ -13,6 +13,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -70,12 +71,16 @@ ConfigRet present_interfaces(const Guid& interface_class, std::vector<std::wstri
     std::sort(names.begin(), names.end());
 
     // A socket whose name is not valid UTF-8 has no wide form and is left out. A folder
-    // path without one would leave out every board, so the call fails instead.
+    // path without one would leave out every board, so the call fails instead, but only
+    // where there is a board to leave out.
+    std::vector<std::wstring> wide_names;
+    for (const std::string& name : names) {
+        if (auto wide_name = posix::widen_utf8(name)) wide_names.push_back(std::move(*wide_name));
+    }
+    if (wide_names.empty()) return cr_success;
     const auto prefix = posix::widen_utf8(posix::class_folder(interface_class).string() + '/');
     if (!prefix) return cr_invalid_data;
-    for (const std::string& name : names) {
-        if (auto wide_name = posix::widen_utf8(name)) paths.push_back(*prefix + *wide_name);
-    }
+    for (const std::wstring& wide_name : wide_names) paths.push_back(*prefix + wide_name);
     return cr_success;
 }
 

@@ -159,20 +159,39 @@ TEST(Discovery, RefusesAFolderOfAnotherUser) {
     EXPECT_EQ(listing.list_result, platform::cr_access_denied);
 }
 
-TEST(Discovery, FolderPathThatIsNotUtf8FailsTheListRatherThanHidingItsBoards) {
+TEST(Discovery, FolderPathThatIsNotUtf8FailsTheListOnlyWhereItHoldsABoard) {
     const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string other = runtime + "/caf\xE9";  // Latin-1, not UTF-8
     make_folder(other);
     ::setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
-    make_folder(base());
-    make_folder(class_folder());
-    make_socket(class_folder() / "board");
-    const Listing listing = list();
+    struct Step {
+        const char* situation;
+        void (*change)();
+        bool fails;
+    };
+    const Step steps[] = {
+        {"no class folder", [] { make_folder(base()); }, false},
+        {"empty class folder", [] { make_folder(class_folder()); }, false},
+        {"only a socket whose name is not UTF-8", [] { make_socket(class_folder() / "\xFF"); }, false},
+        {"a board", [] { make_socket(class_folder() / "board"); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.situation);
+        step.change();
+        const Listing listing = list();
+        if (step.fails) {
+            EXPECT_EQ(listing.size_result, platform::cr_invalid_data);
+            EXPECT_EQ(listing.length, 0xDEADu);
+            EXPECT_EQ(listing.list_result, platform::cr_invalid_data);
+            EXPECT_EQ(listing.buffer[0], L'#');
+        } else {
+            EXPECT_EQ(listing.size_result, platform::cr_success);
+            EXPECT_EQ(listing.length, 1u);
+            EXPECT_EQ(listing.list_result, platform::cr_success);
+            EXPECT_EQ(listing.buffer[0], L'\0');
+        }
+    }
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    EXPECT_EQ(listing.size_result, platform::cr_invalid_data);
-    EXPECT_EQ(listing.length, 0xDEADu);
-    EXPECT_EQ(listing.list_result, platform::cr_invalid_data);
-    EXPECT_EQ(listing.buffer[0], L'#');
 }
 
 TEST(Discovery, ShortBufferIsBufferSmall) {
