@@ -27,14 +27,16 @@ constexpr kr_clock_t power_on_clock{KR_CLOCK_SOURCE_INTERNAL, 100'000'000};
 
 // Makes the whole room of `bytes` writable in one system call. A page that is first
 // written one chunk at a time costs a trap each, and traps are dear on virtual machines:
-// they were most of an update's time. Only a hint: where the system cannot, the pages
-// come one by one as before.
-void populate_room(std::vector<std::uint8_t>& bytes) {
+// they were most of an update's time. Only a hint: where the system cannot, or its headers
+// (before glibc 2.35) do not know the request, the pages come one by one as before.
+void populate_room([[maybe_unused]] std::vector<std::uint8_t>& bytes) {
+#ifdef MADV_POPULATE_WRITE
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
     const auto first = (start + page - 1) & ~(page - 1);
     const auto end = (start + bytes.capacity()) & ~(page - 1);
     if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#endif
 }
 
 void copy_text(char* field, std::size_t size, const std::string& text, const char* what) {
