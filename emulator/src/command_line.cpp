@@ -23,6 +23,12 @@ Number number(std::string_view option, std::string_view text, Number max) {
     return value;
 }
 
+// A board's text fields hold 32 bytes, whatever characters they make.
+std::string_view field_text(std::string_view option, std::string_view text) {
+    if (text.size() > 32) refuse(std::string(option) + ": longer than 32 bytes: " + std::string(text));
+    return text;
+}
+
 Version version(std::string_view option, std::string_view text) {
     Version parsed;
     std::uint32_t* fields[] = {&parsed.major, &parsed.minor, &parsed.patch};
@@ -33,8 +39,7 @@ Version version(std::string_view option, std::string_view text) {
         *fields[i] = number(option, rest.substr(0, dot), std::numeric_limits<std::uint32_t>::max());
         rest = dot == std::string_view::npos ? std::string_view{} : rest.substr(dot + 1);
     }
-    if (text.size() > 32) refuse(std::string(option) + ": longer than 32 characters: " + std::string(text));
-    parsed.text = text;
+    parsed.text = field_text(option, text);
     return parsed;
 }
 
@@ -73,9 +78,7 @@ Options parse_command_line(const std::vector<std::string>& arguments) {
         } else if (option == "--firmware-version") {
             common.firmware_version = version(option, value());
         } else if (option == "--serial") {
-            const std::string_view serial = value();
-            if (serial.size() > 32) refuse("--serial: longer than 32 characters: " + std::string(serial));
-            serials.emplace_back(serial);
+            serials.emplace_back(field_text(option, value()));
         } else if (option == "--prepare-time") {
             common.prepare_time = std::chrono::milliseconds(number(option, value(), 3'600'000u));
         } else {

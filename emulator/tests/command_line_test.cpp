@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using korvel::emulator::parse_command_line;
 
@@ -48,5 +50,30 @@ TEST(CommandLine, RefusesWhatItCannotServe) {
     };
     for (const auto& arguments : refused) {
         EXPECT_THROW(parse_command_line(arguments), std::invalid_argument) << arguments[0];
+    }
+}
+
+// A board's text fields hold 32 bytes: "ü" takes two of them.
+TEST(CommandLine, TextsAreMeasuredInBytes) {
+    const auto repeated = [](const char* text, int times) {
+        std::string result;
+        for (int i = 0; i < times; ++i) result += text;
+        return result;
+    };
+    EXPECT_EQ(parse_command_line({"--serial", repeated("\u00FC", 16)}).boards[0].serial, repeated("\u00FC", 16));
+    EXPECT_EQ(parse_command_line({"--driver-version", repeated("0", 27) + "1.2.3"}).boards[0].driver_version.text,
+              repeated("0", 27) + "1.2.3");
+
+    const std::vector<std::string> refused[] = {
+        {"--serial", repeated("\u00FC", 17)},
+        {"--firmware-version", repeated("0", 28) + "1.2.3"},
+    };
+    for (const auto& arguments : refused) {
+        try {
+            parse_command_line(arguments);
+            ADD_FAILURE() << arguments[0] << " " << arguments[1] << " was taken";
+        } catch (const std::invalid_argument& refusal) {
+            EXPECT_EQ(refusal.what(), arguments[0] + ": longer than 32 bytes: " + arguments[1]);
+        }
     }
 }
