@@ -150,8 +150,8 @@ QWidget* update_value(WindowData& data, std::function<void()> open_firmware_file
 QWidget* bottom_box(WindowData& data) {
     auto* error = data_label(data, [](const KorvelAppData& d) { return QString::fromStdString(error_text(d)); });
     error->setStyleSheet(QStringLiteral("color: rgba(255, 0, 0, 255);"));
-    // A message longer than the row leaves beside "Apply" goes on in further lines: the row
-    // grows rather than cutting the message off.
+    // The message takes all the width "Apply" leaves, and only one longer than that goes on
+    // in further lines: the row grows rather than cutting the message off.
     error->setWordWrap(true);
 
     auto* progress = new FractionBar;
@@ -167,8 +167,7 @@ QWidget* bottom_box(WindowData& data) {
     box->setObjectName(QStringLiteral("errorBox"));
     box->setStyleSheet(QStringLiteral("#errorBox { border: 1px solid rgba(128, 128, 128, 255); }"));
     auto* row = bare(new QHBoxLayout(box));
-    row->addWidget(error);
-    row->addStretch(1);
+    row->addWidget(error, 1);
     row->addWidget(progress_or_apply);
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return box;

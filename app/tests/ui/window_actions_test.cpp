@@ -22,11 +22,13 @@ using korvel::emulator::BoardState;
 
 namespace {
 
+// Once the layout has followed the text.
+void settle_layout() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
+
 // Whether the part of the label that shows on screen, inside its parents and the window,
 // holds its text as the label lays it out.
 testing::AssertionResult shows_whole_text(const QWidget& window, const QLabel& label) {
-    // Once the layout has followed the text.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settle_layout();
     const QRect contents = label.contentsRect();
     QRect shown(label.mapTo(&window, contents.topLeft()), contents.size());
     for (const QWidget* outer = label.parentWidget(); outer != nullptr; outer = outer->parentWidget()) {
@@ -173,6 +175,9 @@ TEST_F(WindowTest, AnUnreachableInternalClockFrequencyShowsTheError) {
     click(button("Apply"));
 
     EXPECT_EQ(error_label()->text(), QStringLiteral("Korvel library error. Code invalid_frequency"));
+    settle_layout();
+    EXPECT_GE(error_label()->contentsRect().width(), error_label()->fontMetrics().horizontalAdvance(error_label()->text()))
+        << "a message that fits beside Apply takes one line";
     EXPECT_TRUE(button("Apply")->isEnabled());
     EXPECT_EQ(window->data().current_state.clock.frequency, 100'000'000);
 }
