@@ -1,12 +1,19 @@
-# Installs the library into a fresh prefix and runs a C caller under Wine from a folder
-# that holds only the installed bin/ contents and the caller: Korvel.dll must find all it
-# needs there. Run with Wine's environment and without WINEPATH.
-#   BUILD_DIR  the build tree   WORK_DIR  scratch folder   CALLER  the caller program   WINE  wine64
+# Installs the library into a fresh prefix as a Windows user is told to (stripped) and
+# runs a C caller under Wine from a folder that holds only the installed bin/ contents
+# and the caller: Korvel.dll must find all it needs there. Run with Wine's environment
+# and without WINEPATH.
+#   BUILD_DIR  the build tree   WORK_DIR  scratch folder   CALLER  the caller program
+#   WINE  wine64   OBJDUMP  the MinGW objdump
 file(REMOVE_RECURSE ${WORK_DIR})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix --component Korvel
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix --component Korvel --strip
                 RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(failed)
   message(FATAL_ERROR "install failed:\n${out}")
+endif()
+execute_process(COMMAND ${OBJDUMP} -h ${WORK_DIR}/prefix/bin/Korvel.dll
+                RESULT_VARIABLE failed OUTPUT_VARIABLE sections ERROR_VARIABLE sections)
+if(failed OR sections MATCHES "[.]debug_")
+  message(FATAL_ERROR "the installed Korvel.dll is not stripped:\n${sections}")
 endif()
 
 file(GLOB installed ${WORK_DIR}/prefix/bin/*)
