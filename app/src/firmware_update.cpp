@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -15,6 +16,24 @@ namespace {
 
 // Chunk offsets are 32-bit and counted as a signed number.
 constexpr std::uint64_t max_image_size = std::numeric_limits<std::int32_t>::max();
+
+// The size the path shows, or the file system's error: a folder, a FIFO or a device has
+// none.
+kr::Result<std::uint64_t> size_of(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        return std::unexpected(kr::Error(kr::IoError{error}));
+    }
+    return size;
+}
+
+kr::Result<std::uint64_t> within_limit(kr::Result<std::uint64_t> size) {
+    if (size && *size > max_image_size) {
+        return std::unexpected(kr::Error(kr::ImageTooLarge{*size}));
+    }
+    return size;
+}
 
 // Polls the update status every millisecond while the board is busy.
 kr::Result<> wait_until_ready(const kr::DeviceHandle& device) {
@@ -101,19 +120,21 @@ kr::Result<> write_image(const kr::DeviceHandle& device, ImageFile& file, std::u
 }  // namespace
 
 kr::Result<> update_firmware(const std::filesystem::path& path, std::uint64_t index, EventSink& sink) {
+    // What the path names is judged before anything opens it, and an image too large is
+    // refused without being read.
+    if (auto named = within_limit(size_of(path)); !named) {
+        return kr::failure_of(named);
+    }
     auto file = ImageFile::open(path);
     if (!file) {
         return kr::failure_of(file);
     }
     // The open file's own size: the path may name another file by now.
-    auto length = file->length();
+    auto length = within_limit(file->length());
     if (!length) {
         return kr::failure_of(length);
     }
     const std::uint64_t size = *length;
-    if (size > max_image_size) {
-        return std::unexpected(kr::Error(kr::ImageTooLarge{size}));
-    }
     if (auto posted = sink.submit_command(progress_command(0.0)); !posted) {
         return posted;
     }

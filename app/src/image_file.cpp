@@ -5,6 +5,11 @@
 #include <cerrno>
 #include <utility>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 #if defined(_WIN32)
@@ -12,26 +17,56 @@ using FileStatus = struct _stat64;
 int status_of(std::FILE* file, FileStatus& status) {
     return _fstat64(_fileno(file), &status);
 }
+constexpr unsigned file_type_mask = _S_IFMT, regular_file = _S_IFREG, directory = _S_IFDIR;
 #else
 using FileStatus = struct stat;
 int status_of(std::FILE* file, FileStatus& status) {
     return fstat(fileno(file), &status);
 }
+constexpr unsigned file_type_mask = S_IFMT, regular_file = S_IFREG, directory = S_IFDIR;
 #endif
+
+// Opens without waiting: a FIFO with no writer would block a plain open for ever.
+kr::Result<std::FILE*> open_for_reading(const std::filesystem::path& path) {
+    errno = 0;
+#if defined(_WIN32)
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file == nullptr) {
+        return std::unexpected(kr::errno_error(errno));
+    }
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::unexpected(kr::errno_error(errno));
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        return std::unexpected(kr::errno_error(error));
+    }
+#endif
+    return file;
+}
 
 }  // namespace
 
 kr::Result<ImageFile> ImageFile::open(const std::filesystem::path& path) {
-    errno = 0;
-#if defined(_WIN32)
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-#endif
-    if (file == nullptr) {
+    auto file = open_for_reading(path);
+    if (!file) {
+        return kr::failure_of(file);
+    }
+    ImageFile image(*file);
+    // The path may name something else than it did when it was checked: only a regular
+    // file is read, since a device's reads need not end and its length says nothing.
+    FileStatus status{};
+    if (status_of(image.file_, status) != 0) {
         return std::unexpected(kr::errno_error(errno));
     }
-    return ImageFile(file);
+    if (const unsigned type = status.st_mode & file_type_mask; type != regular_file) {
+        return std::unexpected(kr::errno_error(type == directory ? EISDIR : ENOTSUP));
+    }
+    return image;
 }
 
 ImageFile::ImageFile(ImageFile&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}

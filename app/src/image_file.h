@@ -10,7 +10,9 @@
 
 class ImageFile {
 public:
-    // Others may still read, write and delete the file while it is open.
+    // Others may still read, write and delete the file while it is open. Only a regular
+    // file is taken: a folder fails with EISDIR, anything else with ENOTSUP, and a FIFO
+    // fails so without waiting for a writer.
     static kr::Result<ImageFile> open(const std::filesystem::path& path);
 
     ImageFile(ImageFile&& other) noexcept;

@@ -1,6 +1,8 @@
 #include "before_open.h"
 
-#include <cstdio>
+#include <fcntl.h>
+
+#include <cstdarg>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -19,14 +21,22 @@ void before_next_open(const std::filesystem::path& path, std::function<void()> a
     armed_action = std::move(action);
 }
 
-extern "C" std::FILE* __real_fopen(const char* path, const char* mode);
+extern "C" int __real_open(const char* path, int flags, ...);
 
-extern "C" std::FILE* __wrap_fopen(const char* path, const char* mode) {
+extern "C" int __wrap_open(const char* path, int flags, ...) {
+    // The mode is there only when the open may create the file.
+    int mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        std::va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, int);
+        va_end(arguments);
+    }
     std::function<void()> action;
     {
         const std::lock_guard lock(armed_mutex);
         if (armed_action && armed_path == path) action = std::exchange(armed_action, {});
     }
     if (action) action();
-    return __real_fopen(path, mode);
+    return __real_open(path, flags, mode);
 }

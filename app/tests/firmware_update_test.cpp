@@ -10,10 +10,16 @@
 #include <emulator.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 namespace {
@@ -161,6 +167,44 @@ TEST_F(FirmwareUpdate, FileFailuresComeBeforeTheBoard) {
     auto too_large = update(huge);
     ASSERT_FALSE(too_large.has_value());
     EXPECT_NE(std::get_if<kr::ImageTooLarge>(&too_large.error().cause()), nullptr);
+
+    // None of these is an image, whether the chosen path names it or it takes the place of
+    // a regular image just as that is opened; a FIFO with no writer must not hold the update.
+    const auto folder = std::filesystem::temp_directory_path() / "image folder";
+    std::filesystem::create_directory(folder);
+    const auto fifo = std::filesystem::temp_directory_path() / "image fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::filesystem::path path;
+        const char* text;
+    } not_regular[] = {
+        {folder, "Is a directory (os error 21)"},
+        {fifo, "Operation not supported (os error 95)"},
+        {"/dev/zero", "Operation not supported (os error 95)"},
+    };
+    const auto outcome_text = [this](const std::filesystem::path& path, const std::filesystem::path& fifo_path) {
+        auto outcome = std::async(std::launch::async, [&] { return update(path); });
+        if (outcome.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the update still waited after 5 s";
+            // A writer that comes and goes lets a blocked open of the FIFO return.
+            const int writer = ::open(fifo_path.c_str(), O_RDWR | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+        const auto ended = outcome.get();
+        return ended ? std::string("success") : ended.error().to_string();
+    };
+    for (const auto& row : not_regular) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(outcome_text(row.path, row.path), row.text);
+
+        const auto swapped = write_file(image_of(10), "swapped.bin");
+        before_next_open(swapped, [&] {
+            std::filesystem::remove(swapped);
+            std::filesystem::create_symlink(row.path, swapped);
+        });
+        EXPECT_EQ(outcome_text(swapped, row.path), row.text) << "put in the image's place at the open";
+        std::filesystem::remove(swapped);
+    }
 
     EXPECT_TRUE(posted->taken().empty());
     EXPECT_TRUE(board->state().requests.empty());

@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -81,12 +83,9 @@ TEST_F(WindowTest, AFailedUpdateShowsItsErrorAndLeavesTheBoardShown) {
     EXPECT_TRUE(visible(button("Update Firmware")));
 }
 
-TEST_F(WindowTest, TheFileDialogHandsTheChosenImageToTheUpdate) {
-    auto board = emulator.add_board();
-    open_window(KorvelWindow::openFileDialog);
-    const auto image = image_of(1500);
-    const QString path = write_image(image);
-    // Typed in, as selectFile() leaves the name box alone while it has the focus.
+// Chooses `path` in the next file dialog. Typed in, as selectFile() leaves the name box
+// alone while it has the focus.
+void choose_in_dialog(const QString& path) {
     answer_next_dialog([path](QWidget* dialog) {
         auto* files = qobject_cast<QFileDialog*>(dialog);
         ASSERT_NE(files, nullptr);
@@ -95,11 +94,37 @@ TEST_F(WindowTest, TheFileDialogHandsTheChosenImageToTheUpdate) {
         name->setText(path);
         static_cast<QDialog*>(files)->accept();
     });
+}
+
+TEST_F(WindowTest, TheFileDialogHandsTheChosenImageToTheUpdate) {
+    auto board = emulator.add_board();
+    open_window(KorvelWindow::openFileDialog);
+    const auto image = image_of(1500);
+    choose_in_dialog(write_image(image));
 
     click(button("Update Firmware"));
 
     ASSERT_TRUE(wait_for([&] { return !is_updating(window->data()); }));
     EXPECT_EQ(board->state().image, image);
+}
+
+TEST_F(WindowTest, AFifoOrADeviceChosenInTheDialogFailsAtOnceAndLeavesTheBoardAlone) {
+    auto board = emulator.add_board();
+    const auto fifo = std::filesystem::path(std::getenv("TMPDIR")) / "firmware fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    open_window(KorvelWindow::openFileDialog);
+    const std::vector<std::uint32_t> requests_of_the_read = board->state().requests;
+
+    for (const QString& path : {QString::fromStdString(fifo.string()), QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        choose_in_dialog(path);
+
+        click(button("Update Firmware"));
+
+        EXPECT_TRUE(wait_for([&] { return !is_updating(window->data()); }));
+        EXPECT_EQ(error_label()->text(), QStringLiteral("Operation not supported (os error 95)"));
+        EXPECT_EQ(board->state().requests, requests_of_the_read);
+    }
 }
 
 TEST_F(WindowTest, ACancelledFileQuestionChangesNothing) {
