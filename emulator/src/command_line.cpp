@@ -34,8 +34,10 @@ Version version(std::string_view option, std::string_view text) {
     std::uint32_t* fields[] = {&parsed.major, &parsed.minor, &parsed.patch};
     std::string_view rest = text;
     for (std::size_t i = 0; i < 3; ++i) {
-        const std::size_t dot = i < 2 ? rest.find('.') : std::string_view::npos;
-        if (i < 2 && dot == std::string_view::npos) refuse(std::string(option) + ": expected MAJOR.MINOR.PATCH: " + std::string(text));
+        // Exactly two dots: the patch number is the last field.
+        const std::size_t dot = rest.find('.');
+        if ((dot == std::string_view::npos) != (i == 2))
+            refuse(std::string(option) + ": expected MAJOR.MINOR.PATCH: " + std::string(text));
         *fields[i] = number(option, rest.substr(0, dot), std::numeric_limits<std::uint32_t>::max());
         rest = dot == std::string_view::npos ? std::string_view{} : rest.substr(dot + 1);
     }

@@ -53,6 +53,27 @@ TEST(CommandLine, RefusesWhatItCannotServe) {
     }
 }
 
+TEST(CommandLine, VersionsAreThreeNumbers) {
+    const struct {
+        const char* version;
+        const char* refusal;
+    } rows[] = {
+        {"1.2", "--firmware-version: expected MAJOR.MINOR.PATCH: 1.2"},
+        {"1.2.3.4", "--firmware-version: expected MAJOR.MINOR.PATCH: 1.2.3.4"},
+        {"1.2.3.", "--firmware-version: expected MAJOR.MINOR.PATCH: 1.2.3."},
+        {"1.2.x", "--firmware-version: not a number from 0 to 4294967295: x"},
+        {"1..3", "--firmware-version: not a number from 0 to 4294967295: "},
+    };
+    for (const auto& row : rows) {
+        try {
+            parse_command_line({"--firmware-version", row.version});
+            ADD_FAILURE() << row.version << " was taken";
+        } catch (const std::invalid_argument& refusal) {
+            EXPECT_STREQ(refusal.what(), row.refusal);
+        }
+    }
+}
+
 // A board's text fields hold 32 bytes: "ü" takes two of them.
 TEST(CommandLine, TextsAreMeasuredInBytes) {
     const auto repeated = [](const char* text, int times) {
