@@ -1,9 +1,21 @@
+# Whether this build's test programs run here. A cross build runs them through its
+# CMAKE_CROSSCOMPILING_EMULATOR; one without (no Wine) builds them but lists and runs none.
+if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+  set(KORVEL_TEST_PROGRAMS_RUN ON)
+else()
+  set(KORVEL_TEST_PROGRAMS_RUN OFF)
+endif()
+
 # korvel_add_gtest(<target> SOURCES ... LIBS ...): a GoogleTest program linked with the
 # isolating main (library/tests/support), one CTest test per test case.
 function(korvel_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} korvel_test_main)
+  # Listing the test cases runs the program.
+  if(NOT KORVEL_TEST_PROGRAMS_RUN)
+    return()
+  endif()
   # An empty ENVIRONMENT would swallow the name TIMEOUT as its value.
   set(properties TIMEOUT 120)
   if(ARG_ENV)

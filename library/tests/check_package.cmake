@@ -4,12 +4,7 @@
 #   TOOLCHAIN  for a cross build: the toolchain file the project is built with; it finds the
 #              package through Korvel_DIR, and its program runs under WINE
 file(REMOVE_RECURSE ${WORK_DIR})
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(failed)
-    message(FATAL_ERROR "${ARGN}\n${out}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/check_step.cmake)
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component Korvel)
 if(TOOLCHAIN)
