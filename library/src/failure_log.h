@@ -1,5 +1,7 @@
 // The failure log: Korvel.log in the user's temporary directory, made by the first
-// failure of the process, which empties the file, and one line per failure after that.
+// failure of the process, which empties the file where it can be emptied (on Windows,
+// where another program keeps it from that, the lines follow the old ones), and one line
+// per failure after that.
 #pragma once
 
 #include <spdlog/logger.h>
