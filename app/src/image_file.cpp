@@ -57,8 +57,8 @@ kr::Result<ImageFile> ImageFile::open(const std::filesystem::path& path) {
         return kr::failure_of(file);
     }
     ImageFile image(*file);
-    // The path may name something else than it did when it was checked: only a regular
-    // file is read, since a device's reads need not end and its length says nothing.
+    // The path may name something else now than when a caller looked at it: only a
+    // regular file is read, since a device's reads need not end and its length says nothing.
     FileStatus status{};
     if (status_of(image.file_, status) != 0) {
         return std::unexpected(kr::errno_error(errno));
