@@ -23,7 +23,9 @@ void before_next_open(const std::filesystem::path& path, std::function<void()> a
 
 extern "C" int __real_open(const char* path, int flags, ...);
 
-extern "C" int __wrap_open(const char* path, int flags, ...) {
+// Exported: where a shared library of the program defines open itself, as
+// ThreadSanitizer's runtime does, the linker refuses a hidden wrapper.
+extern "C" __attribute__((visibility("default"))) int __wrap_open(const char* path, int flags, ...) {
     // The mode is there only when the open may create the file.
     int mode = 0;
     if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
