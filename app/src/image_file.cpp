@@ -28,7 +28,6 @@ constexpr unsigned file_type_mask = S_IFMT, regular_file = S_IFREG, directory = 
 
 // Opens without waiting: a FIFO with no writer would block a plain open for ever.
 kr::Result<std::FILE*> open_for_reading(const std::filesystem::path& path) {
-    errno = 0;
 #if defined(_WIN32)
     std::FILE* file = _wfopen(path.c_str(), L"rb");
     if (file == nullptr) {

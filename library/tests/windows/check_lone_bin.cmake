@@ -5,15 +5,11 @@
 #   BUILD_DIR  the build tree   WORK_DIR  scratch folder   CALLER  the caller program
 #   WINE  wine64   OBJDUMP  the MinGW objdump
 file(REMOVE_RECURSE ${WORK_DIR})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix --component Korvel --strip
-                RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(failed)
-  message(FATAL_ERROR "install failed:\n${out}")
-endif()
-execute_process(COMMAND ${OBJDUMP} -h ${WORK_DIR}/prefix/bin/Korvel.dll
-                RESULT_VARIABLE failed OUTPUT_VARIABLE sections ERROR_VARIABLE sections)
-if(failed OR sections MATCHES "[.]debug_")
-  message(FATAL_ERROR "the installed Korvel.dll is not stripped:\n${sections}")
+include(${CMAKE_CURRENT_LIST_DIR}/../check_step.cmake)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix --component Korvel --strip)
+run(${OBJDUMP} -h ${WORK_DIR}/prefix/bin/Korvel.dll)
+if(out MATCHES "[.]debug_")
+  message(FATAL_ERROR "the installed Korvel.dll is not stripped:\n${out}")
 endif()
 
 file(GLOB installed ${WORK_DIR}/prefix/bin/*)
