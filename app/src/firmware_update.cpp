@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -16,17 +15,6 @@ namespace {
 
 // Chunk offsets are 32-bit and counted as a signed number.
 constexpr std::uint64_t max_image_size = std::numeric_limits<std::int32_t>::max();
-
-// The size the path shows, or the file system's error: a folder, a FIFO or a device has
-// none.
-kr::Result<std::uint64_t> size_of(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::uint64_t size = std::filesystem::file_size(path, error);
-    if (error) {
-        return std::unexpected(kr::Error(kr::IoError{error}));
-    }
-    return size;
-}
 
 kr::Result<std::uint64_t> within_limit(kr::Result<std::uint64_t> size) {
     if (size && *size > max_image_size) {
@@ -122,7 +110,7 @@ kr::Result<> write_image(const kr::DeviceHandle& device, ImageFile& file, std::u
 kr::Result<> update_firmware(const std::filesystem::path& path, std::uint64_t index, EventSink& sink) {
     // What the path names is judged before anything opens it, and an image too large is
     // refused without being read.
-    if (auto named = within_limit(size_of(path)); !named) {
+    if (auto named = within_limit(ImageFile::size_at(path)); !named) {
         return kr::failure_of(named);
     }
     auto file = ImageFile::open(path);

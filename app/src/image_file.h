@@ -10,9 +10,17 @@
 
 class ImageFile {
 public:
+    // The size that `path` shows, judged without opening it. What is not a regular file
+    // fails: a folder with EISDIR ("Is a directory"), anything else with ENOTSUP
+    // ("Operation not supported"), or on Windows ERROR_NOT_SUPPORTED.
+    static kr::Result<std::uint64_t> size_at(const std::filesystem::path& path);
+
     // Others may still read, write and delete the file while it is open. Only a regular
-    // file is taken: a folder fails with EISDIR, anything else with ENOTSUP, and a FIFO
-    // fails so without waiting for a writer.
+    // file is taken, judged again on the open file: on Linux a folder fails with EISDIR and
+    // anything else with ENOTSUP, a FIFO without waiting for a writer; on Windows the
+    // open refuses a folder with EACCES ("Permission denied"), and anything else fails
+    // with ERROR_NOT_SUPPORTED. Where another program holds a write lease on the file,
+    // the open waits until it lets go.
     static kr::Result<ImageFile> open(const std::filesystem::path& path);
 
     ImageFile(ImageFile&& other) noexcept;

@@ -4,21 +4,38 @@
 
 #include <cstdarg>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace {
 
-std::mutex armed_mutex;
+std::mutex state_mutex;
 std::string armed_path;
 std::function<void()> armed_action;
+std::optional<std::vector<std::string>> opened;
 
 }  // namespace
 
 void before_next_open(const std::filesystem::path& path, std::function<void()> action) {
-    const std::lock_guard lock(armed_mutex);
+    const std::lock_guard lock(state_mutex);
     armed_path = path.string();
     armed_action = std::move(action);
+}
+
+OpenedPaths::OpenedPaths() {
+    const std::lock_guard lock(state_mutex);
+    opened.emplace();
+}
+
+OpenedPaths::~OpenedPaths() {
+    const std::lock_guard lock(state_mutex);
+    opened.reset();
+}
+
+std::vector<std::string> OpenedPaths::paths() const {
+    const std::lock_guard lock(state_mutex);
+    return *opened;
 }
 
 extern "C" int __real_open(const char* path, int flags, ...);
@@ -36,7 +53,8 @@ extern "C" __attribute__((visibility("default"))) int __wrap_open(const char* pa
     }
     std::function<void()> action;
     {
-        const std::lock_guard lock(armed_mutex);
+        const std::lock_guard lock(state_mutex);
+        if (opened) opened->push_back(path);
         if (armed_action && armed_path == path) action = std::exchange(armed_action, {});
     }
     if (action) action();

@@ -5,7 +5,9 @@
 #include "board_access.h"
 #include "board_requests.h"
 #include "fake_sink.h"
+#include "scratch_folder.h"
 #include "update_handlers.h"
+#include "write_lease.h"
 
 #include <emulator.h>
 #include <gtest/gtest.h>
@@ -19,7 +21,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <string>
 #include <thread>
 
 namespace {
@@ -35,13 +39,6 @@ std::vector<std::uint8_t> image_of(std::size_t size) {
     return image;
 }
 
-std::filesystem::path write_file(const std::vector<std::uint8_t>& bytes, const char* name = "image.bin") {
-    const auto path = std::filesystem::temp_directory_path() / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
 std::ptrdiff_t count_of(const std::vector<std::uint32_t>& requests, std::uint32_t request) {
     return std::count(requests.begin(), requests.end(), request);
 }
@@ -53,6 +50,26 @@ protected:
         return update_firmware(path, index, sink);
     }
 
+    // The outcome's text, "success" for none. An update that still waits after 5 s fails
+    // the test; `release` then lets it go on.
+    std::string outcome_within_5s(const std::filesystem::path& path, const std::function<void()>& release) {
+        auto outcome = std::async(std::launch::async, [&] { return update(path); });
+        if (outcome.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the update still waited after 5 s";
+            release();
+        }
+        const auto ended = outcome.get();
+        return ended ? std::string("success") : ended.error().to_string();
+    }
+
+    std::filesystem::path write_file(const std::vector<std::uint8_t>& bytes, const char* name = "image.bin") {
+        const auto path = files / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    ScratchFolder files;
     Emulator emulator;
     std::shared_ptr<PostedCommands> posted = std::make_shared<PostedCommands>();
 };
@@ -156,12 +173,12 @@ TEST_F(FirmwareUpdate, BoardGoneDuringTheWritesStopsThem) {
 
 TEST_F(FirmwareUpdate, FileFailuresComeBeforeTheBoard) {
     auto board = emulator.add_board();
-    auto missing = update(std::filesystem::temp_directory_path() / "no such image");
+    auto missing = update(files / "no such image");
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().to_string(), "No such file or directory (os error 2)");
 
     // Sparse, so the test writes nothing of it.
-    const auto huge = std::filesystem::temp_directory_path() / "huge.bin";
+    const auto huge = files / "huge.bin";
     std::ofstream(huge).close();
     std::filesystem::resize_file(huge, std::uint64_t{1} << 31);
     auto too_large = update(huge);
@@ -170,9 +187,9 @@ TEST_F(FirmwareUpdate, FileFailuresComeBeforeTheBoard) {
 
     // None of these is an image, whether the chosen path names it or it takes the place of
     // a regular image just as that is opened; a FIFO with no writer must not hold the update.
-    const auto folder = std::filesystem::temp_directory_path() / "image folder";
+    const auto folder = files / "image folder";
     std::filesystem::create_directory(folder);
-    const auto fifo = std::filesystem::temp_directory_path() / "image fifo";
+    const auto fifo = files / "image fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         std::filesystem::path path;
@@ -182,32 +199,46 @@ TEST_F(FirmwareUpdate, FileFailuresComeBeforeTheBoard) {
         {fifo, "Operation not supported (os error 95)"},
         {"/dev/zero", "Operation not supported (os error 95)"},
     };
-    const auto outcome_text = [this](const std::filesystem::path& path, const std::filesystem::path& fifo_path) {
-        auto outcome = std::async(std::launch::async, [&] { return update(path); });
-        if (outcome.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-            ADD_FAILURE() << "the update still waited after 5 s";
-            // A writer that comes and goes lets a blocked open of the FIFO return.
-            const int writer = ::open(fifo_path.c_str(), O_RDWR | O_NONBLOCK);
-            if (writer >= 0) ::close(writer);
-        }
-        const auto ended = outcome.get();
-        return ended ? std::string("success") : ended.error().to_string();
-    };
     for (const auto& row : not_regular) {
         SCOPED_TRACE(row.path);
-        EXPECT_EQ(outcome_text(row.path, row.path), row.text);
+        // A writer that comes and goes lets a blocked open of the FIFO return.
+        const auto let_a_writer_come = [&] {
+            const int writer = ::open(row.path.c_str(), O_RDWR | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        };
+        {
+            // Named by the path, it is not even opened: opening a device can act on it.
+            const OpenedPaths opened;
+            EXPECT_EQ(outcome_within_5s(row.path, let_a_writer_come), row.text);
+            EXPECT_EQ(std::ranges::count(opened.paths(), row.path.string()), 0) << "it was opened";
+        }
 
         const auto swapped = write_file(image_of(10), "swapped.bin");
         before_next_open(swapped, [&] {
             std::filesystem::remove(swapped);
             std::filesystem::create_symlink(row.path, swapped);
         });
-        EXPECT_EQ(outcome_text(swapped, row.path), row.text) << "put in the image's place at the open";
+        EXPECT_EQ(outcome_within_5s(swapped, let_a_writer_come), row.text) << "put in the image's place at the open";
         std::filesystem::remove(swapped);
     }
 
     EXPECT_TRUE(posted->taken().empty());
     EXPECT_TRUE(board->state().requests.empty());
+}
+
+// Another program holds a write lease on the image, as a Samba or NFS server does for its
+// client: the open waits until the kernel has asked the holder to let go and it has.
+TEST_F(FirmwareUpdate, AnImageUnderAnotherProgramsLeaseIsSentWholeOnceItIsLetGo) {
+    auto board = emulator.add_board();
+    const auto image = image_of(3000);
+    const auto path = write_file(image);
+    WriteLease lease(path);
+    ASSERT_EQ(lease.next_line(), "leased");
+
+    EXPECT_EQ(outcome_within_5s(path, [&] { lease.end(); }), "success");
+    EXPECT_EQ(lease.next_line(), "released");
+    EXPECT_EQ(board->state().image, image);
+    EXPECT_EQ(posted->progress(), (std::vector<double>{0.0, 1024.0 / 3000.0, 2048.0 / 3000.0, 1.0}));
 }
 
 // The file is resized at the first progress post, after it was opened and before the

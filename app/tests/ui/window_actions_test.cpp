@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -225,7 +224,7 @@ TEST_F(WindowTest, TheLongestErrorsShowWholeAtTheDefaultSize) {
     EXPECT_TRUE(shows_whole_text(*window, *error_label()));
 
     // Sparse: nothing of it is written.
-    const auto huge = std::filesystem::path(std::getenv("TMPDIR")) / "huge.bin";
+    const auto huge = files / "huge.bin";
     std::ofstream(huge).close();
     std::filesystem::resize_file(huge, std::uint64_t{1} << 31);
     chosen_file = QString::fromStdString(huge.string());

@@ -2,6 +2,7 @@
 // find and work its controls as a user sees them.
 #pragma once
 
+#include "scratch_folder.h"
 #include "window.h"
 
 #include <emulator.h>
@@ -64,6 +65,8 @@ protected:
     QImage grab() const;
     QColor pixel(const QImage& grab, QWidget* widget, QPoint at) const;
 
+    // The test's own files, removed when it ends.
+    ScratchFolder files;
     korvel::emulator::Emulator emulator;
     std::unique_ptr<KorvelWindow> window;
     // The fixture's answer to the file question, the empty text for a cancel, and how often

@@ -5,6 +5,7 @@
 #include "fraction_bar.h"
 #include "spinner.h"
 #include "stepper.h"
+#include "write_lease.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -17,16 +18,15 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 namespace {
 
-// The path of a file that holds `bytes`.
-QString write_image(const std::vector<std::uint8_t>& bytes) {
-    const auto path = std::filesystem::path(std::getenv("TMPDIR")) / "firmware.bin";
+// The path of a file in `files` that holds `bytes`.
+QString write_image(const ScratchFolder& files, const std::vector<std::uint8_t>& bytes) {
+    const auto path = files / "firmware.bin";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return QString::fromStdString(path.string());
 }
@@ -45,7 +45,7 @@ TEST_F(WindowTest, AFirmwareUpdateShowsItsProgressAndReadsTheBoardAgain) {
     auto board = emulator.add_board();
     open_window();
     const auto image = image_of(3000);
-    chosen_file = write_image(image);
+    chosen_file = write_image(files, image);
 
     click(button("Update Firmware"));
 
@@ -73,7 +73,7 @@ TEST_F(WindowTest, AFailedUpdateShowsItsErrorAndLeavesTheBoardShown) {
     faults.update = korvel::emulator::UpdateFault::go_idle;
     board->set_faults(faults);
     open_window();
-    chosen_file = write_image(image_of(10));
+    chosen_file = write_image(files, image_of(10));
 
     click(button("Update Firmware"));
 
@@ -100,7 +100,7 @@ TEST_F(WindowTest, TheFileDialogHandsTheChosenImageToTheUpdate) {
     auto board = emulator.add_board();
     open_window(KorvelWindow::openFileDialog);
     const auto image = image_of(1500);
-    choose_in_dialog(write_image(image));
+    choose_in_dialog(write_image(files, image));
 
     click(button("Update Firmware"));
 
@@ -110,7 +110,7 @@ TEST_F(WindowTest, TheFileDialogHandsTheChosenImageToTheUpdate) {
 
 TEST_F(WindowTest, AFifoOrADeviceChosenInTheDialogFailsAtOnceAndLeavesTheBoardAlone) {
     auto board = emulator.add_board();
-    const auto fifo = std::filesystem::path(std::getenv("TMPDIR")) / "firmware fifo";
+    const auto fifo = files / "firmware fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     open_window(KorvelWindow::openFileDialog);
     const std::vector<std::uint32_t> requests_of_the_read = board->state().requests;
@@ -125,6 +125,25 @@ TEST_F(WindowTest, AFifoOrADeviceChosenInTheDialogFailsAtOnceAndLeavesTheBoardAl
         EXPECT_EQ(error_label()->text(), QStringLiteral("Operation not supported (os error 95)"));
         EXPECT_EQ(board->state().requests, requests_of_the_read);
     }
+}
+
+// Another program holds a write lease on the chosen image, as a file server does for its
+// client: the update waits until the holder lets go, and the board gets the image whole.
+// Chosen without the dialog, whose own look at the file would end the lease first.
+TEST_F(WindowTest, AnImageUnderAnotherProgramsLeaseReachesTheBoardOnceItIsLetGo) {
+    auto board = emulator.add_board();
+    open_window();
+    const auto image = image_of(3000);
+    chosen_file = write_image(files, image);
+    WriteLease lease(chosen_file.toStdString());
+    ASSERT_EQ(lease.next_line(), "leased");
+
+    click(button("Update Firmware"));
+
+    ASSERT_TRUE(wait_for([&] { return !is_updating(window->data()); }));
+    EXPECT_EQ(error_label()->text(), QString());
+    EXPECT_EQ(board->state().image, image);
+    EXPECT_EQ(lease.next_line(), "released");
 }
 
 TEST_F(WindowTest, ACancelledFileQuestionChangesNothing) {
