@@ -1,14 +1,15 @@
 # Cross-builds the project where Wine is not found, as a machine with the MinGW-w64
 # compilers alone has it: configure says that the Windows tests cannot run, the library
 # and the test programs build, the package installs, and the tests that need no Wine pass.
+# Wine is hidden by an empty KORVEL_WINE64, which configure takes as found already, so
+# that no wine64 is looked for, wherever it lives.
 #   SOURCE_DIR  the project   WORK_DIR  scratch folder   TOOLCHAIN  the toolchain file
-#   WINE  the wine64 that is there, hidden from the build   BUILD_TYPE  the build's type
+#   BUILD_TYPE  the build's type
 file(REMOVE_RECURSE ${WORK_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/../check_step.cmake)
 
-cmake_path(GET WINE PARENT_PATH wine_folder)
 set(build ${WORK_DIR}/build)
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_IGNORE_PATH=${wine_folder}
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DKORVEL_WINE64=
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DKORVEL_BUILD_APP=OFF -DKORVEL_BUILD_BENCH=OFF)
 if(NOT out MATCHES "Warning: wine64 not found, so the Windows tests cannot run")
   message(FATAL_ERROR "configure did not say that the Windows tests cannot run:\n${out}")
