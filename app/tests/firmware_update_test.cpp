@@ -63,10 +63,7 @@ protected:
     }
 
     std::filesystem::path write_file(const std::vector<std::uint8_t>& bytes, const char* name = "image.bin") {
-        const auto path = files / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path;
+        return files.write(name, bytes);
     }
 
     ScratchFolder files;

@@ -3,7 +3,9 @@
 // finds none of them.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 
 class ScratchFolder {
 public:
@@ -13,6 +15,9 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+    // Writes the file `name` here with `bytes`, and gives its path.
+    std::filesystem::path write(const std::filesystem::path& name, std::span<const std::uint8_t> bytes) const;
 
 private:
     std::filesystem::path path_;

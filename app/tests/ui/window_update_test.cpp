@@ -19,16 +19,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace {
 
 // The path of a file in `files` that holds `bytes`.
 QString write_image(const ScratchFolder& files, const std::vector<std::uint8_t>& bytes) {
-    const auto path = files / "firmware.bin";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return QString::fromStdString(path.string());
+    return QString::fromStdString(files.write("firmware.bin", bytes).string());
 }
 
 std::vector<std::uint8_t> image_of(std::size_t size) {
